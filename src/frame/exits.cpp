@@ -1,0 +1,31 @@
+#include "frame/exits.h"
+
+#include "frame/console.h"
+#include "platform/platform.h"
+
+namespace {
+const uint8_t* echoedTail = nullptr;
+}
+
+void setEchoedCommandTail(const uint8_t* tail) { echoedTail = tail; }
+
+void exitWithMessage(const char* text) {
+  printText(text);
+  dosTerminate(0);
+}
+
+void exitQuietly() { dosTerminate(0); }
+
+void failWithMessage(const char* text, const uint8_t* failurePoint) {
+  if (failurePoint != nullptr && echoedTail != nullptr) {
+    // The echo is teletype output like any text, and a NUL ends it early.
+    for (const uint8_t* p = echoedTail; p < failurePoint && *p != 0; ++p) {
+      biosTeletype(*p);
+    }
+    printText("\r\n");
+  }
+  printText(text);
+  dosTerminate(1);
+}
+
+void reportDosError(uint16_t code) { failWithMessage(dosErrorMessage(code)); }

@@ -1,0 +1,29 @@
+// The four ways a run ends.  None of them returns, and none closes, deletes
+// or flushes anything: DOS closes what is still open when the process ends.
+#ifndef MIRZEL_FRAME_EXITS_H
+#define MIRZEL_FRAME_EXITS_H
+
+#include <stdint.h>
+
+// Prints the text and ends with exit code 0.
+[[noreturn]] void exitWithMessage(const char* text);
+
+// Ends with exit code 0, printing nothing.
+[[noreturn]] void exitQuietly();
+
+// With a failure point (a position in the command tail; only the option
+// parser passes one): echoes the tail up to, not including, that point and a
+// CR LF.  Then prints the text and ends with exit code 1.
+[[noreturn]] void failWithMessage(const char* text, const uint8_t* failurePoint = nullptr);
+
+// Ends as failWithMessage does, with the message of a DOS error code; code 0
+// stands for a write that wrote fewer bytes than asked (a full disk).
+[[noreturn]] void reportDosError(uint16_t code);
+
+// The message of a DOS error code, as reportDosError prints it.
+const char* dosErrorMessage(uint16_t code);
+
+// The command tail that failure points lie in; set once by the driver.
+void setEchoedCommandTail(const uint8_t* tail);
+
+#endif

@@ -1,0 +1,311 @@
+// The platform operations on real-mode MS-DOS and the PC BIOS: each is the
+// interrupt call it is named for.  Tiny model: DS = ES = SS = CS = the program
+// segment prefix, so every near pointer of the program is a valid DS offset;
+// pointers are 32 bits wide under -m16 but always below 10000h.
+//
+// The register values are passed as 16-bit operands.  DOS and the BIOS leave
+// the upper halves of the 32-bit registers alone, and the compiler does not
+// rely on them across an asm statement whose operands are 16 bits wide.
+#include "platform/platform.h"
+
+extern "C" char __memory_end[];  // end of .bss and stack, from the linker script
+
+namespace {
+
+struct Registers {
+  uint16_t ax, bx, cx, dx, si, di;
+};
+
+// int 21h with the registers of `r`; returns them as DOS left them, and true
+// when DOS reported success (carry clear).
+bool callDos(Registers& r) {
+  bool carry;
+  __asm__ volatile("int $0x21"
+                   : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
+                     "+D"(r.di), "=@ccc"(carry)
+                   :
+                   : "memory");
+  return !carry;
+}
+
+uint16_t offsetOf(const void* pointer) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+// Carries a DOS call's outcome into the platform convention.
+bool succeeded(bool ok, const Registers& r, uint16_t& error) {
+  if (!ok) error = r.ax;
+  return ok;
+}
+
+// The segment of the work buffer (function 48h); also kept in FS for
+// workGet/workPut.
+uint16_t workSegment;
+
+// --- The names behind the handles that dosOpenRead gave -----------------------
+
+// DOS 3 and later give a file's canonical name (function 60h, "truename":
+// drive, full path, upper case), so two spellings of one file compare equal.
+// Under DOS 2 the name is kept as given and only the same spelling matches.
+const int kKeptNames = 4;
+const int kNameSize = 128;  // function 60h fills up to 128 bytes
+struct OpenedName {
+  bool inUse;
+  uint16_t handle;
+  char name[kNameSize];
+};
+OpenedName openedNames[kKeptNames];
+
+bool canonicalName(const char* name, char* out) {
+  if (dosVersionMajor() < 3) {
+    int i = 0;
+    for (; i < kNameSize - 1 && name[i] != 0; ++i) out[i] = name[i];
+    if (name[i] != 0) return false;  // too long to be a DOS path
+    out[i] = 0;
+    return true;
+  }
+  Registers r = {0x6000, 0, 0, 0, offsetOf(name), offsetOf(out)};  // ES = DS
+  return callDos(r);
+}
+
+bool sameText(const char* a, const char* b) {
+  for (; *a != 0 || *b != 0; ++a, ++b)
+    if (*a != *b) return false;
+  return true;
+}
+
+void forgetHandle(uint16_t handle) {
+  for (OpenedName& kept : openedNames)
+    if (kept.inUse && kept.handle == handle) kept.inUse = false;
+}
+
+void keepName(uint16_t handle, const char* name) {
+  forgetHandle(handle);
+  for (OpenedName& kept : openedNames) {
+    if (kept.inUse) continue;
+    kept.inUse = canonicalName(name, kept.name);
+    kept.handle = handle;
+    return;
+  }
+}
+
+// int 21h function 3Fh or 40h with DS switched to the work buffer's segment.
+bool transferWork(uint16_t function, uint16_t handle, uint32_t offset, uint16_t count,
+                  uint16_t& transferred, uint16_t& error) {
+  uint16_t ax = function;
+  bool carry;
+  // No memory operand may be used while DS is switched: everything is in
+  // registers.  popw leaves the flags alone.
+  __asm__ volatile(
+      "pushw %%ds\n\t"
+      "movw %w[segment], %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      : "+a"(ax), "=@ccc"(carry)
+      : "b"(handle), "c"(count), "d"(static_cast<uint16_t>(offset)),
+        [segment] "S"(workSegment)
+      : "memory");
+  if (carry) {
+    error = ax;
+    return false;
+  }
+  transferred = ax;
+  return true;
+}
+
+// int 10h: some BIOSes lose BP (and SI, DI) in the scrolling code.
+void callVideo(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+  __asm__ volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+                   : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+                   :
+                   : "esi", "edi", "memory", "cc");
+}
+
+}  // namespace
+
+// --- Process and memory --------------------------------------------------------
+
+uint8_t dosVersionMajor() {
+  // DOS 1 does not know function 30h and returns AL = 0.
+  Registers r = {0x3000, 0, 0, 0, 0, 0};
+  callDos(r);
+  return static_cast<uint8_t>(r.ax);
+}
+
+bool dosShrinkToImage(uint16_t& error) {
+  // ES = PSP already (tiny model).  The block keeps the PSP, the image, .bss
+  // and the stack: everything up to __memory_end, counted from the PSP.
+  uint32_t paragraphs = (reinterpret_cast<uintptr_t>(__memory_end) + 15) >> 4;
+  Registers r = {0x4A00, static_cast<uint16_t>(paragraphs), 0, 0, 0, 0};
+  return succeeded(callDos(r), r, error);
+}
+
+bool dosAllocateWorkBuffer(uint16_t& error) {
+  Registers r = {0x4800, static_cast<uint16_t>(kWorkBufferSize / 16), 0, 0, 0, 0};
+  if (!callDos(r)) {
+    error = r.ax;
+    return false;
+  }
+  workSegment = r.ax;
+  __asm__ volatile("movw %0, %%fs" : : "r"(workSegment) : "memory");
+  return true;
+}
+
+void dosTerminate(uint8_t exitCode) {
+  Registers r = {static_cast<uint16_t>(0x4C00 | exitCode), 0, 0, 0, 0, 0};
+  callDos(r);
+  for (;;) {
+  }
+}
+
+void dosTerminateVersion1() {
+  // DOS 1 finds the program to end through CS, which must be its PSP.  In the
+  // tiny model CS is the PSP for the whole run (the MZ header starts us at
+  // PSP:0100h), so a plain int 20h from here is what DOS 1 asks for.
+  __asm__ volatile("int $0x20" : : : "memory");
+  for (;;) {
+  }
+}
+
+const uint8_t* dosCommandTail() {
+  // PSP:80h holds the tail's length, PSP:81h its bytes and the CR.  The tail
+  // is copied out, since the default disk transfer area overlays it.
+  static uint8_t tail[127];
+  uintptr_t pspAddress = 0x80;
+  __asm__("" : "+r"(pspAddress));  // an address in the PSP, not a C++ object
+  const volatile uint8_t* psp = reinterpret_cast<const volatile uint8_t*>(pspAddress);
+  uint8_t length = psp[0];
+  if (length > 126) length = 126;
+  for (uint8_t i = 0; i < length; ++i) tail[i] = psp[1 + i];
+  tail[length] = 13;
+  return tail;
+}
+
+// --- Files by handle -----------------------------------------------------------
+
+bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
+  Registers r = {0x3D00, 0, 0, offsetOf(name), 0, 0};
+  if (!callDos(r)) {
+    error = r.ax;
+    return false;
+  }
+  handle = r.ax;
+  keepName(handle, name);
+  return true;
+}
+
+bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
+  // DOS has no symbolic links: a plain create with normal attributes.
+  Registers r = {0x3C00, 0, 0, offsetOf(name), 0, 0};
+  if (!callDos(r)) {
+    error = r.ax;
+    return false;
+  }
+  handle = r.ax;
+  forgetHandle(handle);
+  return true;
+}
+
+bool dosClose(uint16_t handle, uint16_t& error) {
+  forgetHandle(handle);
+  Registers r = {0x3E00, handle, 0, 0, 0, 0};
+  return succeeded(callDos(r), r, error);
+}
+
+bool dosDelete(const char* name, uint16_t& error) {
+  Registers r = {0x4100, 0, 0, offsetOf(name), 0, 0};
+  return succeeded(callDos(r), r, error);
+}
+
+bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
+             uint16_t& error) {
+  Registers r = {0x3F00, handle, count, offsetOf(buffer), 0, 0};
+  if (!callDos(r)) {
+    error = r.ax;
+    return false;
+  }
+  bytesRead = r.ax;
+  return true;
+}
+
+bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count,
+              uint16_t& bytesWritten, uint16_t& error) {
+  Registers r = {0x4000, handle, count, offsetOf(buffer), 0, 0};
+  if (!callDos(r)) {
+    error = r.ax;
+    return false;
+  }
+  bytesWritten = r.ax;
+  return true;
+}
+
+bool dosReadWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesRead,
+                 uint16_t& error) {
+  return transferWork(0x3F00, handle, offset, count, bytesRead, error);
+}
+
+bool dosWriteWork(uint16_t handle, uint32_t offset, uint16_t count,
+                  uint16_t& bytesWritten, uint16_t& error) {
+  return transferWork(0x4000, handle, offset, count, bytesWritten, error);
+}
+
+bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,
+             uint16_t& error) {
+  uint32_t distance = static_cast<uint32_t>(offset);
+  Registers r = {static_cast<uint16_t>(0x4200 | method), handle,
+                 static_cast<uint16_t>(distance >> 16), static_cast<uint16_t>(distance), 0,
+                 0};
+  if (!callDos(r)) {
+    error = r.ax;
+    return false;
+  }
+  position = (static_cast<uint32_t>(r.dx) << 16) | r.ax;
+  return true;
+}
+
+bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time, uint16_t& error) {
+  Registers r = {0x5700, handle, 0, 0, 0, 0};
+  if (!callDos(r)) {
+    error = r.ax;
+    return false;
+  }
+  time = r.cx;
+  date = r.dx;
+  return true;
+}
+
+bool dosSetFileTime(uint16_t handle, uint16_t date, uint16_t time, uint16_t& error) {
+  Registers r = {0x5701, handle, time, date, 0, 0};
+  return succeeded(callDos(r), r, error);
+}
+
+bool dosIsSameFile(uint16_t handle, const char* name) {
+  // The name must name a file (function 43h: get attributes; not a directory).
+  Registers attributes = {0x4300, 0, 0, offsetOf(name), 0, 0};
+  if (!callDos(attributes) || (attributes.cx & 0x10) != 0) return false;
+  static char other[kNameSize];
+  if (!canonicalName(name, other)) return false;
+  for (const OpenedName& kept : openedNames)
+    if (kept.inUse && kept.handle == handle) return sameText(kept.name, other);
+  return false;  // not a handle from dosOpenRead: nothing to compare with
+}
+
+// --- BIOS video, page 0, and keyboard --------------------------------------------
+
+void biosTeletype(uint8_t character) {
+  callVideo(static_cast<uint16_t>(0x0E00 | character), 0x0000, 0, 0);
+}
+
+void biosSetCursor(uint8_t row, uint8_t column) {
+  callVideo(0x0200, 0x0000, 0, static_cast<uint16_t>((row << 8) | column));
+}
+
+void biosWriteCharacter(uint8_t character, uint8_t attribute) {
+  callVideo(static_cast<uint16_t>(0x0900 | character), attribute, 1, 0);
+}
+
+uint16_t biosReadKey() {
+  uint16_t ax = 0x0000;
+  __asm__ volatile("int $0x16" : "+a"(ax) : : "memory", "cc");
+  return ax;
+}

@@ -1,0 +1,117 @@
+// The DOS and BIOS services that the program calls, and nothing else.
+//
+// Every host (src/platform/posix, src/platform/dos, the fuzz host) implements
+// exactly these operations; the code above this header never learns which
+// host it runs on.  The core is freestanding: it may include this header,
+// <stdint.h> and <stddef.h>, and nothing else from outside.
+//
+// Conventions of the file services: each returns true on success; on failure
+// it returns false and leaves the DOS error code (1..255) in `error`.  A name
+// is a NUL-terminated DOS path as the option parser stores it (upper case,
+// '\' as separator, an optional "X:" drive prefix).
+#ifndef MIRZEL_PLATFORM_PLATFORM_H
+#define MIRZEL_PLATFORM_PLATFORM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+// The work buffer: one block of 4097 paragraphs (65,552 bytes).  It lies
+// outside the program's own data on the DOS host, so the core reaches it only
+// by offset, through the inline accessors of the host's work_access.h:
+//
+//   uint8_t workGet(uint32_t offset);
+//   void    workPut(uint32_t offset, uint8_t value);
+//
+// Offsets run from 0 to kWorkBufferSize - 1.
+const uint32_t kWorkBufferSize = 65552;
+#include "work_access.h"
+
+// --- Process and memory (int 21h 30h, 4Ah, 48h, 4Ch; int 20h) -------------
+
+// Major DOS version (function 30h); 0 under DOS 1, which lacks the function.
+uint8_t dosVersionMajor();
+
+// Shrinks the process's memory block to the program segment prefix plus the
+// program's image (function 4Ah).
+bool dosShrinkToImage(uint16_t& error);
+
+// Allocates the 4097-paragraph work buffer (function 48h) and makes it the
+// block that workGet/workPut and the *Work file services address.
+bool dosAllocateWorkBuffer(uint16_t& error);
+
+// Ends the process with an exit code (function 4Ch).
+[[noreturn]] void dosTerminate(uint8_t exitCode);
+
+// The DOS 1 way to end (interrupt 20h from the program segment prefix); sets
+// no exit code.
+[[noreturn]] void dosTerminateVersion1();
+
+// The command tail as DOS passes it: at most 126 bytes, then a CR (13).
+// Called once, right after the banner; a host that cannot give a faithful
+// tail ends the run itself with a message and exit code 1.
+const uint8_t* dosCommandTail();
+
+// --- Files by handle (int 21h 3Ch-42h, 57h) --------------------------------
+
+// Function 3Dh, access code 0: read only, compatibility sharing mode.
+bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error);
+
+// Function 3Ch, attribute 0: creates the file or truncates an existing one.
+// Never writes through a symbolic link at the name (refused with error 5).
+bool dosCreate(const char* name, uint16_t& handle, uint16_t& error);
+
+// Function 3Eh.
+bool dosClose(uint16_t handle, uint16_t& error);
+
+// Function 41h.
+bool dosDelete(const char* name, uint16_t& error);
+
+// Function 3Fh into / function 40h from a buffer in the program's own data.
+bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count,
+             uint16_t& bytesRead, uint16_t& error);
+bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count,
+              uint16_t& bytesWritten, uint16_t& error);
+
+// Function 3Fh into / function 40h from the work buffer at an offset; the
+// bytes go straight between the file and the work buffer.
+bool dosReadWork(uint16_t handle, uint32_t offset, uint16_t count,
+                 uint16_t& bytesRead, uint16_t& error);
+bool dosWriteWork(uint16_t handle, uint32_t offset, uint16_t count,
+                  uint16_t& bytesWritten, uint16_t& error);
+
+// Function 42h.  The method: 0 from the start, 1 from the current position,
+// 2 from the end.  `position` receives the new position from the start.
+enum SeekMethod : uint8_t { kSeekFromStart = 0, kSeekFromCurrent = 1, kSeekFromEnd = 2 };
+bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset,
+             uint32_t& position, uint16_t& error);
+
+// Function 57h, subfunctions 00h and 01h: the packed DOS date and time words
+// of a file's last write.
+bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time,
+                    uint16_t& error);
+bool dosSetFileTime(uint16_t handle, uint16_t date, uint16_t time,
+                    uint16_t& error);
+
+// Whether `name` names the very file that `handle` has open (same file
+// through another spelling, the case-insensitive lookup or a link).  False
+// when the name names no file.
+bool dosIsSameFile(uint16_t handle, const char* name);
+
+// --- BIOS video, page 0 (int 10h 0Eh, 02h, 09h) and keyboard (int 16h 00h) --
+
+// Teletype output of one byte: BEL, BS, LF and CR act; every other byte
+// shows its code page 437 glyph and advances the cursor.
+void biosTeletype(uint8_t character);
+
+// Moves the cursor (function 02h); row and column from 0.
+void biosSetCursor(uint8_t row, uint8_t column);
+
+// Writes one character with an attribute at the cursor (function 09h,
+// count 1); every byte shows its glyph and the cursor does not move.
+void biosWriteCharacter(uint8_t character, uint8_t attribute);
+
+// Waits for a key (int 16h function 00h): the scan code in the high byte,
+// the character code in the low byte.
+uint16_t biosReadKey();
+
+#endif

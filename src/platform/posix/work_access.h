@@ -1,0 +1,12 @@
+// Work buffer access on hosts where it is ordinary memory.
+#ifndef MIRZEL_PLATFORM_POSIX_WORK_ACCESS_H
+#define MIRZEL_PLATFORM_POSIX_WORK_ACCESS_H
+
+#include <stdint.h>
+
+extern uint8_t posixWorkBuffer[];
+
+inline uint8_t workGet(uint32_t offset) { return posixWorkBuffer[offset]; }
+inline void workPut(uint32_t offset, uint8_t value) { posixWorkBuffer[offset] = value; }
+
+#endif

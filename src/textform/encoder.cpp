@@ -1,0 +1,213 @@
+#include "textform/encoder.h"
+
+#include "cmdline/options.h"
+#include "frame/console.h"
+#include "frame/driver.h"
+#include "frame/exits.h"
+#include "platform/platform.h"
+#include "textform/header_line.h"
+#include "textform/textform_messages.h"
+#include "textform/work_blocks.h"
+
+namespace {
+
+const uint32_t kLengthLimit = 16777216;  // the header line holds 24 bits
+const uint32_t kWriteThreshold = 16384;  // pending bytes that make a write
+const uint16_t kFileNotFound = 2;
+
+// The element that stands for each byte value in the body, by the first
+// rule that applies: 1Ah and 1Bh, the carat character, the control limit,
+// the extended limit.
+struct Element {
+  uint8_t length;  // 1, 2 or 3
+  uint8_t bytes[3];
+  bool endsWithLineFeed;
+};
+
+void buildElementTable(Element* table) {
+  const ConversionSettings& s = settings;
+  for (uint16_t value = 0; value < 256; ++value) {
+    uint8_t b = static_cast<uint8_t>(value);
+    Element& e = table[value];
+    e.bytes[0] = s.caratCharacter;
+    if (b == 0x1A) {
+      e.length = 2, e.bytes[1] = 'Z';
+    } else if (b == 0x1B) {
+      e.length = 2, e.bytes[1] = '[';
+    } else if (b == s.caratCharacter) {
+      e.length = 2, e.bytes[1] = '2';
+    } else if (b <= s.controlLimit) {
+      if (s.controlConversion) {
+        e.length = 2, e.bytes[1] = static_cast<uint8_t>(b + 0x40);
+      } else {
+        e.length = 1, e.bytes[0] = b;
+      }
+    } else if (b < s.extendedLimit || !s.extendedConversion) {
+      e.length = 1, e.bytes[0] = b;
+    } else {
+      uint8_t c = static_cast<uint8_t>(b & 0x7F);
+      e.length = 3;
+      if (s.controlConversion && c <= s.controlLimit) {
+        e.bytes[1] = s.hashCharacter, e.bytes[2] = static_cast<uint8_t>(c + 0x40);
+      } else {
+        e.bytes[1] = s.plusCharacter, e.bytes[2] = c;
+      }
+    }
+    e.endsWithLineFeed = e.bytes[e.length - 1] == '\n';
+  }
+}
+
+// A plus or hash character that is also '2' or a control letter would read
+// back as the wrong escape: refuse it before anything is made.
+bool isAmbiguousMark(uint8_t c) {
+  return c == '2' || (c >= '@' && c <= '_') || (c >= 'a' && c <= 'z');
+}
+
+void refuseAmbiguousMarks() {
+  const uint8_t marks[2] = {settings.plusCharacter, settings.hashCharacter};
+  const char* const messages[2] = {kAmbiguousPlusMessage, kAmbiguousHashMessage};
+  for (int i = 0; i < 2; ++i) {
+    if (!isAmbiguousMark(marks[i])) continue;
+    char shown[4] = {'"', static_cast<char>(marks[i]), '"', 0};
+    printText(messages[i]);
+    printText(shown);
+    failWithMessage(kAmbiguousMarkAdvice);
+  }
+}
+
+uint16_t textHandle;
+
+void writeHeaderLine() {
+  uint16_t written, error;
+  if (!dosWrite(textHandle, headerLine.bytes, kHeaderLineSize, written, error)) {
+    reportDosError(error);
+  }
+  if (written != kHeaderLineSize) reportDosError(0);
+}
+
+void writePending(uint32_t pending) {
+  uint16_t written, error;
+  if (!dosWriteWork(textHandle, kOutputBlock, static_cast<uint16_t>(pending), written, error)) {
+    reportDosError(error);
+  }
+  if (written != pending) reportDosError(0);
+}
+
+// Fills the header line from the binary file and the settings, and gives the
+// typed name the text extension: its name part is then the text file's name.
+void prepareHeaderLine() {
+  uint32_t length, position;
+  uint16_t error;
+  if (!dosSeek(inputHandle, kSeekFromEnd, 0, length, error)) reportDosError(error);
+  if (!dosSeek(inputHandle, kSeekFromStart, 0, position, error)) reportDosError(error);
+  if (length >= kLengthLimit) failWithMessage(kTooBigMessage);
+
+  startHeaderLine();
+  putLength(headerLine, kBinaryLengthOffset, length);
+  uint16_t date, time;
+  if (!dosGetFileTime(inputHandle, date, time, error)) reportDosError(error);
+  putWord(headerLine, kDateOffset, date);
+  putWord(headerLine, kTimeOffset, time);
+  char* extension = fileName.typedName + fileName.extensionPosition;
+  for (int i = 0; i < 3; ++i) {
+    headerLine.bytes[kExtensionOffset + i] = static_cast<uint8_t>(extension[i]);
+  }
+  for (int i = 0; i < 4; ++i) extension[i] = static_cast<char>(settings.textExtension[i]);
+  headerLine.bytes[kCaratOffset] = settings.caratCharacter;
+  headerLine.bytes[kPlusOffset] = settings.plusCharacter;
+  headerLine.bytes[kHashOffset] = settings.hashCharacter;
+  headerLine.bytes[kLineLengthOffset] = settings.lineLength == 0 ? ' ' : settings.lineLength;
+}
+
+void makeTextFile(const char* name) {
+  // The name may lead back to the very file being read (it lies in the
+  // current directory and has the text extension); deleting it would lose it.
+  if (dosIsSameFile(inputHandle, name)) {
+    printText(name);
+    failWithMessage(kSameFileMessage);
+  }
+  uint16_t handle, error;
+  if (dosOpenRead(name, handle, error)) {
+    dosClose(handle, error);
+    printText(name);
+    printText(kExistsQuestion);
+    if (!askYesNo()) failWithMessage(kNotDeletedMessage);
+    printText(kDeletingMessage);
+    if (!dosDelete(name, error)) reportDosError(error);
+  } else if (error != kFileNotFound) {
+    printText(name);
+    printText("\r\n");
+    reportDosError(error);
+  }
+  if (!dosCreate(name, textHandle, error)) {
+    printText(name);
+    printText("\r\n");
+    reportDosError(error);
+  }
+}
+
+// Streams the binary file through the input block and writes its body.
+void writeBody(const Element* table) {
+  const uint32_t lineLength = settings.lineLength;
+  const uint8_t carat = settings.caratCharacter;
+  uint32_t pending = 0;
+  uint32_t column = 0;
+  for (;;) {
+    uint16_t count, error;
+    if (!dosReadWork(inputHandle, kInputBlock, static_cast<uint16_t>(kBlockSize), count, error)) {
+      reportDosError(error);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+      const Element& e = table[workGet(kInputBlock + i)];
+      for (uint8_t k = 0; k < e.length; ++k) workPut(kOutputBlock + pending + k, e.bytes[k]);
+      pending += e.length;
+      column += e.length;
+      if (lineLength != 0) {
+        if (!e.endsWithLineFeed && column < lineLength) continue;
+        workPut(kOutputBlock + pending, carat);
+        workPut(kOutputBlock + pending + 1, '\r');
+        workPut(kOutputBlock + pending + 2, '\n');
+        pending += 3;
+        column = 0;
+      }
+      // A check point.
+      if (pending >= kWriteThreshold) {
+        writePending(pending);
+        pending = 0;
+      }
+    }
+    if (count < kBlockSize) break;
+  }
+  if (pending != 0) {
+    workPut(kOutputBlock + pending, carat);
+    workPut(kOutputBlock + pending + 1, '\r');
+    workPut(kOutputBlock + pending + 2, '\n');
+    writePending(pending + 3);
+  }
+}
+
+void finishHeaderLine() {
+  uint16_t error;
+  dosClose(inputHandle, error);
+  uint32_t textLength, position;
+  if (!dosSeek(textHandle, kSeekFromEnd, 0, textLength, error)) reportDosError(error);
+  putLength(headerLine, kTextLengthOffset, textLength);
+  headerLine.bytes[kCheckOffset] = headerCheckCharacter(headerLine);
+  if (!dosSeek(textHandle, kSeekFromStart, 0, position, error)) reportDosError(error);
+  writeHeaderLine();
+}
+
+}  // namespace
+
+void encodeFile() {
+  refuseAmbiguousMarks();
+  prepareHeaderLine();
+  const char* textName = fileName.typedName + fileName.namePart;
+  makeTextFile(textName);
+  writeHeaderLine();
+  Element table[256];
+  buildElementTable(table);
+  writeBody(table);
+  finishHeaderLine();
+  exitWithMessage(kTextFormMadeBox);
+}
