@@ -1,5 +1,6 @@
 #include "harness/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

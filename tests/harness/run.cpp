@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -94,7 +95,7 @@ struct ExecImage {
   }
 };
 
-bool blockedReading(pid_t pid) {
+bool blockedInRead(pid_t pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
   long nr = -1;
   if (!(f >> nr)) return false;  // "running" or gone
@@ -112,6 +113,34 @@ bool blockedReading(pid_t pid) {
     default:
       return false;
   }
+}
+
+// The session that the child leads: the program itself, or the processes it
+// started (a shell's pipeline).
+std::vector<pid_t> sessionMembers(pid_t leader) {
+  std::vector<pid_t> out{leader};
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t p = static_cast<pid_t>(std::stol(name));
+    if (p == leader) continue;
+    std::ifstream f(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    long ppid, pgrp, session;
+    if (rest >> state >> ppid >> pgrp >> session && session == leader) out.push_back(p);
+  }
+  return out;
+}
+
+bool blockedReading(pid_t leader) {
+  for (pid_t p : sessionMembers(leader))
+    if (blockedInRead(p)) return true;
+  return false;
 }
 
 void writeAll(int fd, const std::string& bytes, Clock::time_point deadline) {

@@ -1,0 +1,29 @@
+#!/bin/sh
+# Builds mirzel and walks through one edit of a program's message: HELLO.COM,
+# a tiny DOS program that prints "Hello, world!", becomes HELLO.FFF; the
+# message is changed with sed, as with an editor; HELLO.FFF becomes
+# HELLO.COM again, now saying "Hello, there!".
+set -eu
+ROOT=$(cd "$(dirname "$0")" && pwd)
+cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$ROOT/build" --target mirzel -j"$(nproc 2>/dev/null || echo 2)" >/dev/null
+MIRZEL="$ROOT/build/mirzel"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+mkdir original
+cp "$ROOT/examples/HELLO.COM" original/
+touch -d "1992-06-15 12:30:00" original/HELLO.COM
+
+echo "\$ mirzel Foriginal/hello.com"
+"$MIRZEL" Foriginal/hello.com
+echo "\$ cat HELLO.FFF"
+cat -v HELLO.FFF
+echo
+echo "\$ sed -i 's/world/there/' HELLO.FFF    # overtype: same length"
+sed -i 's/world/there/' HELLO.FFF
+echo "\$ mirzel Fhello.fff"
+"$MIRZEL" Fhello.fff
+echo "\$ cmp -l original/HELLO.COM HELLO.COM"
+cmp -l original/HELLO.COM HELLO.COM || true
+ls -l --time-style=+%Y-%m-%d\ %H:%M original/HELLO.COM HELLO.COM
