@@ -17,6 +17,16 @@ std::string afterBanner(const RunResult& r) {
   return r.transcript.substr(kBannerLength);
 }
 
+::testing::AssertionResult exitedWith(const RunResult& r, int code) {
+  if (!r.exited || r.exitCode != code)
+    return ::testing::AssertionFailure() << "expected exit code " << code << ", got "
+                                         << r.describe();
+  if (!r.termiosRestored)
+    return ::testing::AssertionFailure()
+           << "the terminal's modes were left changed: " << r.termiosDifference;
+  return ::testing::AssertionSuccess();
+}
+
 RunResult MirzelTest::run(const std::vector<std::string>& args, const std::vector<Step>& script,
                           const RunOptions& options) {
   before_ = dir.list();

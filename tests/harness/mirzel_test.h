@@ -27,6 +27,10 @@ bool startsWithBannerShape(const std::string& transcript);
 // comparison with it fails and shows what came.
 std::string afterBanner(const RunResult& r);
 
+// The run ended by itself with this exit code and left the terminal's modes
+// as it found them.
+::testing::AssertionResult exitedWith(const RunResult& r, int code);
+
 class MirzelTest : public ::testing::Test {
  protected:
   // Runs mirzel with argv[1..] = args in the test's directory, in a terminal.

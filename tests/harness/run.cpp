@@ -213,6 +213,12 @@ RunResult runInTerminal(const std::vector<std::string>& args, const std::string&
     dup2(slave, 1);
     dup2(slave, 2);
     if (slave > 2) close(slave);
+    if (!options.stdoutPath.empty()) {
+      int out = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0) _exit(125);
+      dup2(out, 1);
+      close(out);
+    }
     image.exec(dir);
   }
   close(slave);

@@ -56,6 +56,7 @@ struct RunOptions {
   int timeoutMs = 10000;      // the program is killed after this
   int rows = 25, cols = 80;
   std::string argv0 = "mirzel";
+  std::string stdoutPath;     // runInTerminal: standard output to this file
 };
 
 struct RunResult {

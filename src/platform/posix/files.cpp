@@ -1,0 +1,216 @@
+// The DOS file services by handle: a handle is the file descriptor.
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "posix_host.h"
+
+using posix_host::dosErrorFromErrno;
+using posix_host::FinalName;
+using posix_host::hostPath;
+
+namespace {
+
+const size_t kPathSize = PATH_MAX;
+
+bool failWith(int errnoValue, uint16_t& error) {
+  error = dosErrorFromErrno(errnoValue);
+  return false;
+}
+
+// Opens without waiting on a FIFO or a device, then clears O_NONBLOCK again.
+int openPath(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool handleFrom(int fd, uint16_t& handle, uint16_t& error) {
+  if (fd < 0) return failWith(errno, error);
+  if (fd > 0xFFFF) {
+    close(fd);
+    error = 4;  // no handle the program could hold
+    return false;
+  }
+  handle = static_cast<uint16_t>(fd);
+  return true;
+}
+
+// Reads until `count` bytes or the end: fewer bytes than asked means the
+// end of the file, as on DOS.
+bool readAll(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
+             uint16_t& error) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = read(handle, buffer + done, count - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (done == 0) {
+      return failWith(errno, error);
+    } else {
+      break;  // the next read reports it
+    }
+  }
+  bytesRead = static_cast<uint16_t>(done);
+  return true;
+}
+
+// A write that the disk has no room for writes fewer bytes, as on DOS.
+bool writeAll(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
+              uint16_t& error) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(handle, buffer + done, count - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) {
+      break;
+    } else {
+      return failWith(n < 0 ? errno : EIO, error);
+    }
+  }
+  bytesWritten = static_cast<uint16_t>(done);
+  return true;
+}
+
+// --- Dates and times ----------------------------------------------------------
+
+const uint16_t kEarliestDate = (0 << 9) | (1 << 5) | 1;      // 1980-01-01
+const uint16_t kEarliestTime = 0;                            // 00:00:00
+const uint16_t kLatestDate = (127 << 9) | (12 << 5) | 31;    // 2107-12-31
+const uint16_t kLatestTime = (23 << 11) | (59 << 5) | 29;    // 23:59:58
+
+void packDateTime(time_t t, uint16_t& date, uint16_t& time) {
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr) {
+    bool early = t < 0;
+    date = early ? kEarliestDate : kLatestDate;
+    time = early ? kEarliestTime : kLatestTime;
+    return;
+  }
+  int year = local.tm_year + 1900;
+  if (year < 1980) {
+    date = kEarliestDate;
+    time = kEarliestTime;
+  } else if (year > 2107) {
+    date = kLatestDate;
+    time = kLatestTime;
+  } else {
+    int second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second
+    date = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (second / 2));
+  }
+}
+
+}  // namespace
+
+bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
+  char path[kPathSize];
+  if (!hostPath(name, FinalName::kMustExist, path, sizeof path, error)) return false;
+  return handleFrom(openPath(path, O_RDONLY, 0), handle, error);
+}
+
+// Replaces an entry that matches ignoring case under its own name; never
+// follows a symbolic link at the name.
+bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
+  char path[kPathSize];
+  if (!hostPath(name, FinalName::kMayBeNew, path, sizeof path, error)) return false;
+  int fd = openPath(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+  if (fd < 0 && errno == ENXIO) errno = EACCES;  // a FIFO without a reader: not a file to write
+  return handleFrom(fd, handle, error);
+}
+
+bool dosClose(uint16_t handle, uint16_t& error) {
+  if (close(handle) != 0 && errno != EINTR) return failWith(errno, error);
+  return true;
+}
+
+bool dosDelete(const char* name, uint16_t& error) {
+  char path[kPathSize];
+  if (!hostPath(name, FinalName::kMustExist, path, sizeof path, error)) return false;
+  if (unlink(path) != 0) return failWith(errno, error);
+  return true;
+}
+
+bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
+             uint16_t& error) {
+  return readAll(handle, buffer, count, bytesRead, error);
+}
+
+bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
+              uint16_t& error) {
+  return writeAll(handle, buffer, count, bytesWritten, error);
+}
+
+bool dosReadWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesRead,
+                 uint16_t& error) {
+  if (offset > kWorkBufferSize || count > kWorkBufferSize - offset) return failWith(EFAULT, error);
+  return readAll(handle, posixWorkBuffer + offset, count, bytesRead, error);
+}
+
+bool dosWriteWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesWritten,
+                  uint16_t& error) {
+  if (offset > kWorkBufferSize || count > kWorkBufferSize - offset) return failWith(EFAULT, error);
+  return writeAll(handle, posixWorkBuffer + offset, count, bytesWritten, error);
+}
+
+bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,
+             uint16_t& error) {
+  int whence = method == kSeekFromStart ? SEEK_SET : method == kSeekFromCurrent ? SEEK_CUR : SEEK_END;
+  off_t at = lseek(handle, offset, whence);
+  if (at < 0) return failWith(errno, error);
+  if (static_cast<uint64_t>(at) > 0xFFFFFFFFu) return failWith(EOVERFLOW, error);  // beyond a DOS file
+  position = static_cast<uint32_t>(at);
+  return true;
+}
+
+bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time, uint16_t& error) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return failWith(errno, error);
+  packDateTime(st.st_mtim.tv_sec, date, time);
+  return true;
+}
+
+bool dosSetFileTime(uint16_t handle, uint16_t date, uint16_t time, uint16_t& error) {
+  struct tm local;
+  memset(&local, 0, sizeof local);
+  local.tm_year = 80 + (date >> 9);
+  local.tm_mon = ((date >> 5) & 0x0F) - 1;
+  local.tm_mday = date & 0x1F;
+  local.tm_hour = time >> 11;
+  local.tm_min = (time >> 5) & 0x3F;
+  local.tm_sec = (time & 0x1F) * 2;
+  local.tm_isdst = -1;
+  time_t t = mktime(&local);
+  if (t == static_cast<time_t>(-1)) return failWith(EINVAL, error);
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = t;
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  if (futimens(handle, times) != 0) return failWith(errno, error);
+  return true;
+}
+
+// The same file: same device and inode, whatever spelling or link led to it.
+bool dosIsSameFile(uint16_t handle, const char* name) {
+  char path[kPathSize];
+  uint16_t error;
+  if (!hostPath(name, FinalName::kMustExist, path, sizeof path, error)) return false;
+  struct stat opened, named;
+  if (fstat(handle, &opened) != 0 || stat(path, &named) != 0) return false;
+  if (S_ISDIR(named.st_mode)) return false;
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}

@@ -1,0 +1,84 @@
+// Signals: whatever ends or stops the process first writes out the screen
+// and gives the terminal back its modes.
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "posix_host.h"
+
+namespace {
+
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+sigset_t handledSignals;
+
+void unblock(int signalNumber) {
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &one, nullptr);
+}
+
+// Ends the process as the signal would have, so the parent sees it.
+void onEndingSignal(int signalNumber) {
+  posix_host::flushScreenFromSignal();
+  posix_host::restoreTerminal();
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+  unblock(signalNumber);
+  _exit(128 + signalNumber);
+}
+
+void onStopSignal(int);
+
+void install(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_mask = handledSignals;
+  action.sa_flags = flags;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+// Ctrl-Z: the shell gets its terminal back as it was; key mode returns
+// when the process is continued.
+void onStopSignal(int) {
+  int savedErrno = errno;
+  posix_host::flushScreenFromSignal();
+  bool keyModeWasOn = posix_host::restoreTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  unblock(SIGTSTP);  // stops here until SIGCONT
+  install(SIGTSTP, onStopSignal, SA_RESTART);
+  if (keyModeWasOn) posix_host::enterKeyMode(false);
+  errno = savedErrno;
+}
+
+// A signal that was ignored when the process started stays ignored (nohup,
+// background jobs of a non-interactive shell).
+bool ignoredAtStart(int signalNumber) {
+  struct sigaction current;
+  return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+void posix_host::installSignalHandlers() {
+  sigemptyset(&handledSignals);
+  for (int s : kEndingSignals) sigaddset(&handledSignals, s);
+  sigaddset(&handledSignals, SIGTSTP);
+  for (int s : kEndingSignals) {
+    if (!ignoredAtStart(s)) install(s, onEndingSignal, 0);
+  }
+  if (!ignoredAtStart(SIGTSTP)) install(SIGTSTP, onStopSignal, SA_RESTART);
+  // A screen that went away (standard error a closed pipe) loses the output,
+  // not the conversion.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void posix_host::blockHandledSignals(sigset_t& saved) {
+  sigprocmask(SIG_BLOCK, &handledSignals, &saved);
+}
+
+void posix_host::restoreSignalMask(const sigset_t& saved) {
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+}

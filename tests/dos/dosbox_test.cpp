@@ -1,0 +1,351 @@
+// MIRZEL.EXE under DOSBox, checked against the Linux build: the same command
+// lines over the same files (same bytes, same modification times) must give
+// the same screen, the same exit code and byte-identical files.  What Linux
+// cannot show (too little memory) is checked against the messages as the
+// program defines them.
+//
+// Each test runs its DOS steps in one DOSBox session (see dosbox.h); the
+// Linux runs use the harness's pseudo-terminal of 80x25.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "dos/dosbox.h"
+#include "harness/cp437.h"
+#include "harness/files.h"
+#include "harness/mirzel_test.h"
+#include "harness/run.h"
+
+namespace mirzel_dos_test {
+namespace {
+
+using mirzel_test::RunResult;
+using mirzel_test::showBytes;
+using mirzel_test::Step;
+using mirzel_test::TempDir;
+
+std::string join(const std::vector<std::string>& args) {
+  std::string line = "MIRZEL";
+  for (const std::string& a : args) line += " " + a;
+  return line;
+}
+
+std::string pseudoRandomBytes(size_t n, uint32_t seed) {
+  std::string bytes;
+  for (size_t i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    bytes += static_cast<char>(seed >> 23);
+  }
+  return bytes;
+}
+
+// The DOS date and time words of a local time, as the header line holds them.
+struct DosStamp {
+  int year, month, day, hour, minute, second;
+  uint16_t date() const { return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day); }
+  uint16_t time() const { return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2)); }
+  time_t when() const { return TempDir::localTime(year, month, day, hour, minute, second); }
+};
+
+std::string nibblePairs(uint16_t word) {
+  std::string s;
+  for (int shift : {12, 8, 4, 0}) s += static_cast<char>(0x20 + ((word >> shift) & 15));
+  return s;
+}
+
+struct Fixture {
+  std::string name;
+  std::string bytes;
+  DosStamp stamp;
+};
+
+const std::vector<Fixture>& fixtures() {
+  static const std::vector<Fixture> all = [] {
+    std::string all256;
+    for (int i = 0; i < 256; ++i) all256 += static_cast<char>(i);
+    for (int i = 255; i >= 0; --i) all256 += static_cast<char>(i);
+    std::string text;
+    for (int line = 0; text.size() < 40000; ++line)
+      text += "Line " + std::to_string(line) + " of a text file, ^ and + and # inside.\r\n";
+    return std::vector<Fixture>{
+        {"ALL256.BIN", all256, {1992, 6, 15, 12, 30, 0}},
+        {"BIG.DAT", pseudoRandomBytes(70000, 7), {2001, 2, 3, 4, 5, 6}},
+        {"NOEXT", "no extension\r\n\x1a\x1b\x00 end", {1999, 12, 31, 23, 59, 58}},
+        {"LONG.TXT", text, {1980, 1, 1, 0, 0, 0}},
+    };
+  }();
+  return all;
+}
+
+class DosBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (dosboxProgram().empty()) GTEST_SKIP() << "DOSBox is not installed";
+  }
+
+  // Writes a file with its time into both directories.
+  void put(const std::string& name, const std::string& bytes, time_t when) {
+    for (TempDir* d : {&dosDir, &linuxDir}) {
+      d->write(name, bytes);
+      d->setModified(name, when);
+    }
+  }
+  void put(const Fixture& f) { put(f.name, f.bytes, f.stamp.when()); }
+
+  RunResult linuxRun(const std::vector<std::string>& args, const std::vector<Step>& script = {}) {
+    return mirzel_test::runInTerminal(args, linuxDir.path(), script);
+  }
+
+  DosRun dosRun(const std::vector<DosStep>& steps) {
+    DosRun run = runDosBox(dosDir.path(), steps);
+    EXPECT_TRUE(run.finished) << run.describe();
+    return run;
+  }
+
+  // Both directories hold the same names with the same bytes.
+  ::testing::AssertionResult sameFiles() const {
+    std::vector<std::string> dos = dosDir.list(), posix = linuxDir.list();
+    if (dos != posix) {
+      auto failure = ::testing::AssertionFailure() << "DOS has:";
+      for (const auto& n : dos) failure << " " << n;
+      failure << "; Linux has:";
+      for (const auto& n : posix) failure << " " << n;
+      return failure;
+    }
+    for (const std::string& name : dos) {
+      if (name.back() == '/') continue;
+      if (dosDir.read(name) != linuxDir.read(name))
+        return ::testing::AssertionFailure() << name << " differs: DOS wrote "
+                                             << dosDir.read(name).size() << " bytes, Linux "
+                                             << linuxDir.read(name).size();
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  TempDir dosDir, linuxDir;
+};
+
+// The DOS screen (00h cells read as blanks) against the Linux terminal's.
+::testing::AssertionResult sameScreen(const DosStepResult& dos, const RunResult& posix) {
+  if (dos.screen.size() != 25) return ::testing::AssertionFailure() << "no DOS screen";
+  for (int row = 0; row < 25; ++row) {
+    if (dos.screen[row] != posix.screen[row]) {
+      return ::testing::AssertionFailure()
+             << "row " << row << " differs:\n  DOS   |" << showBytes(dos.screen[row])
+             << "|\n  Linux |" << showBytes(posix.screen[row]) << "|";
+    }
+  }
+  if (dos.cursorRow != posix.cursorRow || dos.cursorCol != posix.cursorCol)
+    return ::testing::AssertionFailure() << "cursor: DOS " << dos.cursorRow << "," << dos.cursorCol
+                                         << ", Linux " << posix.cursorRow << "," << posix.cursorCol;
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult sameEnd(const DosStepResult& dos, const RunResult& posix) {
+  if (!posix.exited) return ::testing::AssertionFailure() << "Linux run: " << posix.describe();
+  if (!dos.ran) return ::testing::AssertionFailure() << "the DOS step did not run";
+  if (dos.exitCode != posix.exitCode)
+    return ::testing::AssertionFailure() << "exit code: DOS " << dos.exitCode << ", Linux "
+                                         << posix.exitCode;
+  return sameScreen(dos, posix);
+}
+
+// Screens and exit codes of runs that convert nothing: help, option errors,
+// the driver's checks, the chart with its key.
+TEST_F(DosBoxTest, ScreensAndExitCodesMatchLinux) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string dosKeys;
+    std::string linuxKeys;  // sent when the program waits for a key
+  };
+  const std::vector<Case> cases = {
+      {"help screen", {}, "", ""},
+      {"blanks only", {"\t"}, "", ""},
+      {"bad option", {"Ffoo", "Q"}, "", ""},
+      {"file not found, no extension", {"Fnothere"}, "", ""},
+      {"file not found in a directory", {"Fnodir\\x.com"}, "", ""},
+      {"empty file", {"Fempty.bin"}, "", ""},
+      {"no file name", {"^^31"}, "", ""},
+      {"chart, second page after a space", {"+++"}, "\\x3920", " "},
+      {"chart, ended by Esc", {"+++"}, "\\e", "\x1b"},
+      {"chart, second page after an arrow key", {"+++"}, "\\u", "\x1b[A"},
+  };
+  put("EMPTY.BIN", "", TempDir::localTime(2000, 1, 1, 0, 0, 0));
+  std::vector<DosStep> steps;
+  for (const Case& c : cases) steps.push_back({c.dosKeys, join(c.args), true});
+  DosRun dos = dosRun(steps);
+  ASSERT_EQ(dos.steps.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::vector<Step> script;
+    if (!cases[i].linuxKeys.empty()) script.push_back(mirzel_test::whenWaiting(cases[i].linuxKeys));
+    RunResult posix = linuxRun(cases[i].args, script);
+    EXPECT_TRUE(sameEnd(dos.steps[i], posix)) << cases[i].what << " (" << join(cases[i].args) << ")";
+  }
+  EXPECT_TRUE(sameFiles());
+}
+
+// Encoding: the text forms that MIRZEL.EXE writes are byte for byte those of
+// the Linux build, for the same bytes, dates and times, across the 32 KB
+// blocks of the work buffer and with the options that shape the text form.
+TEST_F(DosBoxTest, TextFormsMatchLinux) {
+  for (const Fixture& f : fixtures()) put(f);
+  const std::vector<std::vector<std::string>> commands = {
+      {"Fall256.bin"},
+      {"Fbig.dat", "+"},
+      {"Fnoext"},
+      {"Flong.txt", "L0"},
+      {"Fall256.bin", "+", "^^31", "L35", "Etxt"},
+      {"Fbig.dat", "^~", "+!200", "#$", "Ebg"},
+  };
+  std::vector<DosStep> steps;
+  for (const auto& args : commands) steps.push_back({"", join(args), true});
+  DosRun dos = dosRun(steps);
+  for (size_t i = 0; i < commands.size(); ++i) {
+    RunResult posix = linuxRun(commands[i]);
+    EXPECT_TRUE(sameEnd(dos.steps[i], posix)) << join(commands[i]);
+    EXPECT_EQ(dos.steps[i].exitCode, 0) << join(commands[i]) << "\n" << dos.describe();
+  }
+  EXPECT_TRUE(sameFiles());
+
+  // The dates and times that Linux set on the files are what DOS saw.
+  for (const auto& [name, stamp] : {std::pair{"ALL256.FFF", fixtures()[0].stamp},
+                                    std::pair{"BIG.FFF", fixtures()[1].stamp},
+                                    std::pair{"NOEXT.FFF", fixtures()[2].stamp},
+                                    std::pair{"LONG.FFF", fixtures()[3].stamp}}) {
+    std::string header = dosDir.read(name).substr(0, 75);
+    EXPECT_EQ(header.substr(22, 4), nibblePairs(stamp.date())) << name;
+    EXPECT_EQ(header.substr(26, 4), nibblePairs(stamp.time())) << name;
+  }
+}
+
+// Decoding: each text form gives back the original bytes, and MIRZEL.EXE
+// sets the recorded date and time.  DOSBox 0.74 answers function 5701h
+// without changing the file, so TIMELOG records the words that the call
+// passed.
+TEST_F(DosBoxTest, DecodingRestoresBytesAndDateTime) {
+  for (const Fixture& f : fixtures()) put(f);
+  const std::vector<std::pair<std::string, std::string>> forms = {
+      {"ALL256.BIN", "ALL256.FFF"}, {"BIG.DAT", "BIG.FFF"}, {"NOEXT", "NOEXT.FFF"},
+      {"LONG.TXT", "LONG.FFF"}};
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"Fall256.bin", "+", "^^31"}, {"Fbig.dat", "+", "L0"}, {"Fnoext"}, {"Flong.txt"}}) {
+    ASSERT_TRUE(mirzel_test::exitedWith(linuxRun(args), 0)) << join(args);
+  }
+  TempDir decodeDir;
+  for (const auto& [binary, form] : forms) decodeDir.write(form, linuxDir.read(form));
+
+  std::vector<DosStep> steps;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    steps.push_back({"", "TIMELOG TIME" + std::to_string(i) + ".LOG D:\\MIRZEL.EXE F" + forms[i].second,
+                     true});
+  }
+  DosRun dos = runDosBox(decodeDir.path(), steps);
+  ASSERT_TRUE(dos.finished) << dos.describe();
+  for (size_t i = 0; i < forms.size(); ++i) {
+    const Fixture& f = fixtures()[i];
+    SCOPED_TRACE(forms[i].second);
+    EXPECT_EQ(dos.steps[i].exitCode, 0) << dos.describe();
+    EXPECT_TRUE(decodeDir.read(f.name) == f.bytes) << f.name << " not restored byte for byte";
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "1 %04X %04X\r\n", f.stamp.time(), f.stamp.date());
+    EXPECT_EQ(decodeDir.read("TIME" + std::to_string(i) + ".LOG"), expected);
+    EXPECT_NE(dos.steps[i].screen[23].find(mirzel_test::cp("The software was properly made.")),
+              std::string::npos)
+        << dos.describe();
+  }
+}
+
+// The question about an existing text file, answered with keys from the
+// keyboard buffer: an ignored key first, then yes or no.
+TEST_F(DosBoxTest, OverwriteQuestionAnsweredByKeys) {
+  struct Case {
+    const char* what;
+    std::string dosKeys, linuxKeys;
+    int exitCode;
+  };
+  const std::vector<Case> cases = {
+      {"yes after an ignored key", "xy", "xy", 0},
+      {"no after an arrow key", "\\dN", "\x1b[BN", 1},
+  };
+  const Fixture& f = fixtures()[0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(f);
+    put("ALL256.FFF", "an older text file\r\n", TempDir::localTime(2010, 5, 5, 5, 5, 6));
+    DosRun dos = dosRun({{c.dosKeys, "MIRZEL Fall256.bin", true}});
+    RunResult posix = linuxRun({"Fall256.bin"}, {mirzel_test::after("for NO!", c.linuxKeys)});
+    EXPECT_TRUE(sameEnd(dos.steps[0], posix));
+    EXPECT_EQ(dos.steps[0].exitCode, c.exitCode);
+    EXPECT_TRUE(sameFiles());
+  }
+  EXPECT_NE(dosDir.read("ALL256.FFF").find("mirzel0000"), std::string::npos);
+}
+
+// A text form whose body breaks the grammar: the context before the arrow,
+// the message, exit code 1, and the output kept as far as it was written.
+TEST_F(DosBoxTest, DecodingErrorShowsItsContext) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += static_cast<char>('a' + i % 26);
+  text += '\x01';  // written as ^A
+  text += "tail";
+  put("CTX.TXT", text, TempDir::localTime(1994, 4, 4, 4, 4, 4));
+  ASSERT_TRUE(mirzel_test::exitedWith(linuxRun({"Fctx.txt", "L0"}), 0));
+  std::string form = linuxDir.read("CTX.FFF");
+  size_t escape = form.find("^A");
+  ASSERT_NE(escape, std::string::npos);
+  form[escape + 1] = '{';
+  for (TempDir* d : {&dosDir, &linuxDir}) {
+    d->write("CTX.FFF", form);
+    std::remove(d->pathOf("CTX.TXT").c_str());
+  }
+  DosRun dos = dosRun({{"", "MIRZEL Fctx.fff", true}});
+  RunResult posix = linuxRun({"Fctx.fff"});
+  EXPECT_TRUE(sameEnd(dos.steps[0], posix));
+  EXPECT_EQ(dos.steps[0].exitCode, 1);
+  EXPECT_TRUE(sameFiles());
+}
+
+// The text form's name leads back to the file being read (another spelling
+// of the same file in the current directory): refused, and the file kept.
+TEST_F(DosBoxTest, TextFormOverItsOwnInputIsRefused) {
+  put("SELF.FFF", "not a text form\r\n", TempDir::localTime(2003, 3, 3, 3, 3, 4));
+  DosRun dos = dosRun({{"", "MIRZEL F.\\self.fff", true}});
+  RunResult posix = linuxRun({"F.\\self.fff"});
+  EXPECT_TRUE(sameEnd(dos.steps[0], posix));
+  EXPECT_EQ(dos.steps[0].exitCode, 1);
+  EXPECT_EQ(dosDir.read("SELF.FFF"), "not a text form\r\n");
+}
+
+// With less than 64 KB free behind the program, every run ends after the
+// banner with the not-enough-memory message; nothing is created.
+TEST_F(DosBoxTest, NotEnoughMemory) {
+  put(fixtures()[0]);
+  DosRun dos = dosRun({{"", "LOWMEM D:\\MIRZEL.EXE", true},
+                       {"", "LOWMEM D:\\MIRZEL.EXE Fall256.bin Elow", true},
+                       {"", "MIRZEL Fall256.bin", false}});
+  RunResult help = linuxRun({});  // its first rows are the banner
+  const std::vector<std::string> message = {
+      "Not enough memory.", "Of the 640kb system memory, I need 64kb beyond",
+      "the size of this program to store the file."};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(dos.steps[i].ran ? "step " + std::to_string(i) : dos.describe());
+    EXPECT_EQ(dos.steps[i].exitCode, 1);
+    ASSERT_EQ(dos.steps[i].screen.size(), 25u) << dos.describe();
+    for (int row = 0; row < 11; ++row) EXPECT_EQ(dos.steps[i].screen[row], help.screen[row]);
+    for (int line = 0; line < 3; ++line)
+      EXPECT_EQ(dos.steps[i].screen[12 + line], message[line] + std::string(80 - message[line].size(), ' '));
+    EXPECT_EQ(dos.steps[i].cursorRow, 15);
+    EXPECT_EQ(dos.steps[i].cursorCol, 0);
+  }
+  EXPECT_FALSE(dosDir.exists("ALL256.LOW"));
+  // The same run with the memory it needs converts the file.
+  EXPECT_EQ(dos.steps[2].exitCode, 0) << dos.describe();
+  EXPECT_TRUE(dosDir.exists("ALL256.FFF"));
+}
+
+}  // namespace
+}  // namespace mirzel_dos_test

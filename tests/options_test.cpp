@@ -1,0 +1,279 @@
+// The option scanner as the user meets it: the command line of a real run,
+// the echo of the tail up to the failing character, the message, exit code 1.
+//
+// The tail that mirzel scans is " " + the arguments joined by single blanks,
+// so each echo below begins with that blank.
+#include <string>
+#include <vector>
+
+#include "expected_messages.h"
+#include "harness/mirzel_test.h"
+
+namespace mirzel_test {
+namespace {
+
+struct OptionFailure {
+  const char* name;
+  std::vector<std::string> args;
+  std::string echo;  // the tail from its first byte up to the failure point
+  std::string message;
+};
+
+std::ostream& operator<<(std::ostream& o, const OptionFailure& c) { return o << c.name; }
+
+const std::vector<OptionFailure> kOptionFailures = {
+    // R fails at once, before anything behind it.
+    {"R", {"R"}, " R", text(kRMessage)},
+    {"LowerCaseR", {"r"}, " r", text(kRMessage)},
+    {"RBeforeChart", {"R", "+++"}, " R", text(kRMessage)},
+    {"FirstFailureWins", {"R", "Q"}, " R", text(kRMessage)},
+    {"UnknownBeforeR", {"Q", "R"}, " Q", text(kUnknownMessage)},
+
+    // F: twice, or not followed by a name.
+    {"FileNamedTwice", {"Ffoo", "Fbar"}, " Ffoo F", text(kNameTwiceMessage)},
+    {"FileNamedTwiceCheckedBeforeBlank", {"Ffoo", "F"}, " Ffoo F", text(kNameTwiceMessage)},
+    {"FAtEnd", {"F"}, " F", text(kFMessage)},
+    {"FThenSpace", {"F", "foo"}, " F", text(kFMessage)},
+    {"FThenTab", {"F\tfoo"}, " F", text(kFMessage)},
+
+    // ^: a blank or a digit after it, a number out of range.
+    {"CaratAtEnd", {"^"}, " ^", text(kCaratMessage)},
+    {"CaratThenSpace", {"^", "#"}, " ^", text(kCaratMessage)},
+    {"CaratThenTab", {"^\t#"}, " ^", text(kCaratMessage)},
+    {"CaratDigit", {"^5"}, " ^", lastLine(kCaratRangeMessage)},
+    {"CaratLimit32", {"^^32"}, " ^^32", text(kCaratRangeMessage)},
+    {"CaratLimit99", {"^^99"}, " ^^99", text(kCaratRangeMessage)},
+    {"CaratLimit101", {"^^101"}, " ^^101", text(kCaratRangeMessage)},
+    {"CaratLimit256", {"^^256"}, " ^^256", text(kCaratRangeMessage)},
+    {"CaratLimitEchoStopsAfterNumber", {"^^32", "Ffoo"}, " ^^32", text(kCaratRangeMessage)},
+    {"CaratLimitAfterSpace", {"^^", "32"}, " ^^ 32", text(kCaratRangeMessage)},
+    {"CaratLimitAfterTab", {"^#\t40"}, " ^#\t40", text(kCaratRangeMessage)},
+    {"CaratLimitWithComma", {"^^3,2"}, " ^^3,2", text(kCaratRangeMessage)},
+    {"CaratLimitTrailingCommaIsPartOfNumber", {"^^32,"}, " ^^32,", text(kCaratRangeMessage)},
+    // 2^32 + 32: what carries beyond 32 bits is lost, leaving 32.
+    {"CaratLimitWrapsAt32Bits", {"^^4294967328"}, " ^^4294967328", text(kCaratRangeMessage)},
+    {"CaratCommaIsNoNumber", {"^#,4"}, " ^#,", text(kUnknownMessage)},
+
+    // E: a blank right after it (the echo ends after that blank).
+    {"EAtEnd", {"E"}, " E\r", text(kEMessage)},
+    {"EThenSpace", {"E", "txt"}, " E ", text(kEMessage)},
+    {"EThenTab", {"E\ttxt"}, " E\t", text(kEMessage)},
+    {"EFourCharacters", {"Etxtx"}, " Etxtx", text(kUnknownMessage)},
+
+    // +: a digit after it, a number out of range.
+    {"PlusDigit", {"+5"}, " +", lastLine(kPlusRangeMessage)},
+    {"PlusLimit127", {"+!127"}, " +!127", text(kPlusRangeMessage)},
+    {"PlusLimit256", {"+!256"}, " +!256", text(kPlusRangeMessage)},
+    {"PlusPlusLimit127", {"++127"}, " ++127", text(kPlusRangeMessage)},
+    {"PlusLimitAfterSpace", {"+!", "1"}, " +! 1", text(kPlusRangeMessage)},
+    // 2^32 + 127 wraps to 127.
+    {"PlusLimitWrapsAt32Bits", {"+!4294967423"}, " +!4294967423", text(kPlusRangeMessage)},
+    {"PlusThenNumberAfterBlank", {"+", "250"}, " + 2", text(kUnknownMessage)},
+
+    // #: a blank after it.
+    {"HashAtEnd", {"#"}, " #", text(kHashMessage)},
+    {"HashThenSpace", {"#", "x"}, " #", text(kHashMessage)},
+
+    // L: no number, or one out of range.
+    {"LAtEnd", {"L"}, " L", text(kLMessage)},
+    {"LThenComma", {"L,72"}, " L", text(kLMessage)},
+    {"LThenSpaceAndLetter", {"L", "x"}, " L ", text(kLMessage)},
+    {"LThenTabs", {"L\t\t"}, " L\t\t", text(kLMessage)},
+    {"LLength1", {"L1"}, " L1", lastLine(kLMessage)},
+    {"LLength34", {"L34"}, " L34", lastLine(kLMessage)},
+    {"LLength126", {"L126"}, " L126", lastLine(kLMessage)},
+    {"LLength256", {"L256"}, " L256", lastLine(kLMessage)},
+    {"LLengthAfterSpace", {"L", "34"}, " L 34", lastLine(kLMessage)},
+    {"LLengthWithComma", {"L3,4"}, " L3,4", lastLine(kLMessage)},
+
+    // -: only "--" is an option.
+    {"DashLetter", {"-x"}, " -x", text(kUnknownMessage)},
+    {"DashAtEnd", {"-"}, " -\r", text(kUnknownMessage)},
+    {"DashSpaceDash", {"-", "-"}, " - ", text(kUnknownMessage)},
+
+    // Bytes that select no option.
+    {"UnknownLetter", {"Q"}, " Q", text(kUnknownMessage)},
+    {"UnknownAfterFileName", {"Ffoo", "Q"}, " Ffoo Q", text(kUnknownMessage)},
+    {"Comma", {","}, " ,", text(kUnknownMessage)},
+    {"Digit", {"7"}, " 7", text(kUnknownMessage)},
+    {"Delete127", {"\x7f"}, " \x7f", text(kUnknownMessage)},
+    // Separators (control bytes, 80h-FFh) are skipped, and echoed as glyphs.
+    {"ControlByteSkipped", {"\x01Q"}, " \x01Q", text(kUnknownMessage)},
+    {"HighBytesSkipped", {"\x82\xffQ"}, " \x82\xffQ", text(kUnknownMessage)},
+    {"EscapeInTailIsAGlyph", {"\x1b[2J"}, " \x1b[", text(kUnknownMessage)},
+    {"EscapeInFileNameIsEchoed", {"F\x1b[2J", "Q"}, " F\x1b[2J Q", text(kUnknownMessage)},
+    {"BellInTailRings", {"\aQ"}, " \aQ", text(kUnknownMessage)},
+};
+
+class OptionFailures : public MirzelTest, public ::testing::WithParamInterface<OptionFailure> {};
+
+TEST_P(OptionFailures, EchoTheTailThenTheMessage) {
+  const OptionFailure& c = GetParam();
+  dir.write("FOO", "an existing file is never opened when an option fails\r\n");
+  RunResult r = run(c.args);
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(c.echo + "\r\n" + c.message))
+      << r.describe();
+  EXPECT_TRUE(onlyFixturesLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, OptionFailures, ::testing::ValuesIn(kOptionFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Options that are accepted run on to the end of the tail, where the missing
+// file name is reported (without an echo).
+struct Accepted {
+  const char* name;
+  std::vector<std::string> args;
+};
+std::ostream& operator<<(std::ostream& o, const Accepted& c) { return o << c.name; }
+
+const std::vector<Accepted> kAccepted = {
+    {"CaratLimit0", {"^^0"}},
+    {"CaratLimit31", {"^^31"}},
+    {"CaratOff", {"^^100"}},
+    {"CaratOffThenOn", {"^^100", "^#"}},
+    {"CaratLimitDirect", {"^#4"}},
+    {"CaratLimitAfterSpace", {"^#", "4"}},
+    {"CaratLimitAfterTab", {"^#\t4"}},
+    {"CaratTrailingComma", {"^^3,"}},
+    {"CaratLimitWrapsTo0", {"^^4294967296"}},
+    {"CaratHighByte", {"^\x82"}},
+    {"CaratHighByteAndLimit", {"^\x82" "5"}},
+    {"RepeatedCarat", {"^#", "^#"}},
+    {"Length0", {"L0"}},
+    {"Length35", {"L35"}},
+    {"Length125", {"L125"}},
+    {"LengthAfterSpace", {"L", "72"}},
+    {"LengthAfterTab", {"L\t72"}},
+    {"LengthWithComma", {"L7,2"}},
+    {"PlusAlone", {"+"}},
+    {"PlusCharacter", {"+!"}},
+    {"PlusLimit200", {"+!200"}},
+    {"PlusLimit128", {"+!128"}},
+    {"PlusLimit255", {"+!255"}},
+    {"PlusPlus250", {"++250"}},
+    {"HashDigit", {"#5"}},
+    {"HashHighByte", {"#\xfe"}},
+    {"Extension3", {"Etxt"}},
+    {"Extension1", {"Ex"}},
+    {"ExtensionThenPlus", {"Etxt+"}},
+    {"ExtensionHighByte", {"E\x82"}},
+    {"IgnoreLength", {"--"}},
+    {"NoBlanksBetween", {"^#4+!200L80Etxt"}},
+    {"OnlyHighBytes", {"\x82\xff"}},
+    {"HighAndControlBytes", {"\x82", "\x01\t"}},
+};
+
+class AcceptedOptions : public MirzelTest, public ::testing::WithParamInterface<Accepted> {};
+
+TEST_P(AcceptedOptions, RunOnToTheMissingFileName) {
+  RunResult r = run(GetParam().args);
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kNoFileNameMessage))) << r.describe();
+  EXPECT_TRUE(onlyFixturesLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, AcceptedOptions, ::testing::ValuesIn(kAccepted),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The name after F as it is stored: shown in front of the open failure.
+struct StoredName {
+  const char* name;
+  std::vector<std::string> args;
+  std::string shown;  // the stored name, then the DOS message
+};
+std::ostream& operator<<(std::ostream& o, const StoredName& c) { return o << c.name; }
+
+const std::vector<StoredName> kStoredNames = {
+    {"UpperCased", {"ffile.exe"}, "FILE.EXE" + text(kFileNotFound)},
+    {"DotAppended", {"Ffoo"}, "FOO." + text(kFileNotFound)},
+    {"LastDotCounts", {"Fa.b.c"}, "A.B.C" + text(kFileNotFound)},
+    {"NameRunsToNextBlank", {"Ffile.drv+"}, "FILE.DRV+" + text(kFileNotFound)},
+    {"HighByteUnchanged", {"F\x82x"}, "\x82X." + text(kFileNotFound)},
+    {"DriveInCurrentDirectory", {"Fx;foo"}, "X:FOO." + text(kFileNotFound)},
+    {"DotInDirectoryDoesNotCount", {"Fsub.d/foo"}, "SUB.D\\FOO." + text(kFileNotFound)},
+    {"ParentDirectory", {"Fsub.d/..\\foo"}, "SUB.D\\..\\FOO." + text(kFileNotFound)},
+    {"MissingDirectory", {"Fnodir/foo"}, "NODIR\\FOO." + text(kPathNotFound)},
+    {"DriveAndMissingDirectory", {"Fc;/nodir-mirzel/foo"},
+     "C:\\NODIR-MIRZEL\\FOO." + text(kPathNotFound)},
+    {"OptionsAroundTheName", {"^!", "Fmissing", "L0", "Etxt", "--"},
+     "MISSING." + text(kFileNotFound)},
+};
+
+class StoredNames : public MirzelTest, public ::testing::WithParamInterface<StoredName> {};
+
+TEST_P(StoredNames, ShownInFrontOfTheOpenFailure) {
+  dir.makeDir("sub.d");
+  RunResult r = run(GetParam().args);
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(GetParam().shown)) << r.describe();
+  EXPECT_TRUE(onlyFixturesLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, StoredNames, ::testing::ValuesIn(kStoredNames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The echo is teletype output: control bytes of the tail show as glyphs,
+// except BEL, backspace and LF, which act; nothing reaches the terminal as an
+// escape sequence of its own.
+class Echo : public MirzelTest {};
+
+// The echo and its CR LF stand on row 12, the row below the banner.
+constexpr int kEchoRow = 12;
+
+TEST_F(Echo, TabShowsItsGlyph) {
+  RunResult r = run({"L\t"});
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(showBytes(r.screen[kEchoRow].substr(0, 4)), showBytes(" L\x09 ")) << r.describe();
+}
+
+TEST_F(Echo, EscapeShowsItsGlyph) {
+  // The name takes the whole sequence, so all of it is echoed.
+  RunResult r = run({"F\x1b[2J\x1b[H", "Q"});
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(showBytes(r.screen[kEchoRow].substr(0, 12)), showBytes(" F\x1b[2J\x1b[H Q "))
+      << r.describe();
+  EXPECT_EQ(r.screen[0].substr(0, 1), cp("╔")) << "the screen was cleared";
+}
+
+TEST_F(Echo, BackspaceMovesLeft) {
+  RunResult r = run({"\bQ"});
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(r.screen[kEchoRow].substr(0, 2), "Q ") << r.describe();
+}
+
+TEST_F(Echo, LineFeedGoesDownWithoutReturn) {
+  RunResult r = run({"\nQ"});
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(r.screen[kEchoRow].substr(0, 2), "  ") << r.describe();
+  EXPECT_EQ(r.screen[kEchoRow + 1].substr(0, 3), " Q ") << r.describe();
+  EXPECT_EQ(r.screen[kEchoRow + 2].substr(0, 7), "Unknown") << r.describe();
+}
+
+TEST_F(Echo, BellRingsAndShowsNothing) {
+  RunResult r = run({"\a\aQ"});
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(r.bells, 2) << r.describe();
+  EXPECT_EQ(r.screen[kEchoRow].substr(0, 3), " Q ") << r.describe();
+}
+
+TEST_F(Echo, ControlAndHighBytesShowTheirGlyphs) {
+  RunResult r = run({"\x01\x1a\x1f\x82\xdb\xffQ"});
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(showBytes(r.screen[kEchoRow].substr(0, 9)), showBytes(" \x01\x1a\x1f\x82\xdb\xffQ "))
+      << r.describe();
+}
+
+TEST_F(Echo, MessageLinesStartAtColumnZero) {
+  RunResult r = run({"L34"});
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(r.screen[kEchoRow].substr(0, 5), " L34 ");
+  const std::string line = cp(kLMessage.back());
+  EXPECT_EQ(r.screen[kEchoRow + 1], line + std::string(80 - line.size(), ' ')) << r.describe();
+  EXPECT_EQ(r.cursorRow, kEchoRow + 2);
+  EXPECT_EQ(r.cursorCol, 0);
+}
+
+}  // namespace
+}  // namespace mirzel_test
