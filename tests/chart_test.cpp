@@ -70,7 +70,7 @@ TEST_F(Chart, EscAtThePromptEndsAfterTheFirstPage) {
 TEST_F(Chart, FirstCellsShowControlGlyphs) {
   RunResult r = run({"+++"}, {after(kPrompt, keys::kEsc)});
   EXPECT_TRUE(exitedWith(r, 0));
-  EXPECT_EQ(r.screen[0].substr(0, 11), " chr(  0) ");
+  EXPECT_EQ(r.screen[0].substr(0, 11), "  chr(  0) ");  // 00h shows a blank
   EXPECT_EQ(showBytes(r.screen[1].substr(0, 11)), showBytes("\x07 chr(  7) "));
   EXPECT_EQ(showBytes(r.screen[1].substr(33, 11)), showBytes("\x0a chr( 10) "));
   EXPECT_EQ(showBytes(r.screen[1].substr(66, 10)), showBytes("\x0d chr( 13)"));

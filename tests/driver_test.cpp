@@ -26,7 +26,7 @@ TEST_F(Banner, ElevenBoxLinesOf62ThenAnEmptyLine) {
   EXPECT_TRUE(exitedWith(r, 1));
   ASSERT_TRUE(startsWithBannerShape(r.transcript)) << r.describe();
   const std::string& t = r.transcript;
-  const std::string vertical = cp("║"), horizontal = cp("═");
+  const std::string vertical = cp("║");
 
   const std::string first = bannerLine(t, 0);
   EXPECT_EQ(first.substr(0, cp(kBannerLine1Start).size()), cp(kBannerLine1Start));
@@ -41,11 +41,12 @@ TEST_F(Banner, ElevenBoxLinesOf62ThenAnEmptyLine) {
     EXPECT_EQ(l.substr(61, 1), vertical) << "line " << line + 1;
   }
   EXPECT_EQ(bannerLine(t, 9), cp(kBannerLine10));
-  // The last line: the two ends of the bottom border, one line below its middle.
+  // The last line: the two ends of the bottom border (columns 0 to 10 and 51
+  // to 61), one line below its middle.
   const std::string last = bannerLine(t, 10);
   EXPECT_EQ(last.substr(0, 1), cp("╚"));
-  EXPECT_EQ(last.substr(1, 9), std::string(9, horizontal[0]));
-  EXPECT_EQ(last.substr(52, 9), std::string(9, horizontal[0]));
+  EXPECT_EQ(last.substr(10, 1), cp("╝"));
+  EXPECT_EQ(last.substr(51, 1), cp("╚"));
   EXPECT_EQ(last.substr(61, 1), cp("╝"));
 
   // The box stands on the screen as it was printed, the empty line below it.

@@ -101,7 +101,7 @@ const std::vector<OptionFailure> kOptionFailures = {
     {"ControlByteSkipped", {"\x01Q"}, " \x01Q", text(kUnknownMessage)},
     {"HighBytesSkipped", {"\x82\xffQ"}, " \x82\xffQ", text(kUnknownMessage)},
     {"EscapeInTailIsAGlyph", {"\x1b[2J"}, " \x1b[", text(kUnknownMessage)},
-    {"EscapeInFileNameIsEchoed", {"F\x1b[2J", "Q"}, " F\x1b[2J Q", text(kUnknownMessage)},
+    {"EscapeResetIsAGlyph", {"\x1b" "c"}, " \x1b" "c", text(kUnknownMessage)},
     {"BellInTailRings", {"\aQ"}, " \aQ", text(kUnknownMessage)},
 };
 
@@ -229,11 +229,10 @@ TEST_F(Echo, TabShowsItsGlyph) {
 }
 
 TEST_F(Echo, EscapeShowsItsGlyph) {
-  // The name takes the whole sequence, so all of it is echoed.
-  RunResult r = run({"F\x1b[2J\x1b[H", "Q"});
+  // ESC c would reset a terminal and clear its screen.
+  RunResult r = run({"\x1b" "c"});
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(r.screen[kEchoRow].substr(0, 12)), showBytes(" F\x1b[2J\x1b[H Q "))
-      << r.describe();
+  EXPECT_EQ(showBytes(r.screen[kEchoRow].substr(0, 4)), showBytes(" \x1b" "c ")) << r.describe();
   EXPECT_EQ(r.screen[0].substr(0, 1), cp("╔")) << "the screen was cleared";
 }
 

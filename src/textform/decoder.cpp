@@ -196,6 +196,11 @@ bool lengthMatchesHeader(uint32_t length) {
 }  // namespace
 
 void decodeTextForm() {
+  // The reader and the output block start empty: the first read fills the
+  // input block.
+  position = 0;
+  count = 0;
+  waiting = 0;
   formOutputName();
   makeOutputFile();
   decodeBody();

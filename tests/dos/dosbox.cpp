@@ -185,7 +185,15 @@ std::string DosRun::describe() const {
       for (const std::string& row : steps[i].screen) d << "|" << mirzel_test::showBytes(row) << "|\n";
     }
   }
-  d << "batch file:\n" << batch << "DOSBox said:\n" << dosboxLog;
+  d << "batch file (without the exit code lines):\n";
+  std::istringstream lines(batch);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("IF ERRORLEVEL", 0) == 0 || line.rfind("ECHO RC", 0) == 0 ||
+        line.rfind("GOTO S", 0) == 0 || line.rfind(":S", 0) == 0)
+      continue;
+    d << line << "\n";
+  }
+  d << "DOSBox said:\n" << dosboxLog;
   return d.str();
 }
 

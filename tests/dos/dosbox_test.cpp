@@ -198,8 +198,8 @@ TEST_F(DosBoxTest, TextFormsMatchLinux) {
       {"Fbig.dat", "+"},
       {"Fnoext"},
       {"Flong.txt", "L0"},
-      {"Fall256.bin", "+", "^^31", "L35", "Etxt"},
-      {"Fbig.dat", "^~", "+!200", "#$", "Ebg"},
+      {"Fall256.bin", "+", "^^31", "L35", "ETXT"},
+      {"Fbig.dat", "^~", "+!200", "#$", "EBG"},
   };
   std::vector<DosStep> steps;
   for (const auto& args : commands) steps.push_back({"", join(args), true});
@@ -253,8 +253,9 @@ TEST_F(DosBoxTest, DecodingRestoresBytesAndDateTime) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "1 %04X %04X\r\n", f.stamp.time(), f.stamp.date());
     EXPECT_EQ(decodeDir.read("TIME" + std::to_string(i) + ".LOG"), expected);
-    EXPECT_NE(dos.steps[i].screen[23].find(mirzel_test::cp("The software was properly made.")),
-              std::string::npos)
+    ASSERT_EQ(dos.steps[i].screen.size(), 25u) << dos.describe();
+    EXPECT_EQ(dos.steps[i].screen[13].substr(0, 43),
+              mirzel_test::cp("║The software was properly made.  Exiting.║"))
         << dos.describe();
   }
 }
@@ -266,10 +267,11 @@ TEST_F(DosBoxTest, OverwriteQuestionAnsweredByKeys) {
     const char* what;
     std::string dosKeys, linuxKeys;
     int exitCode;
+    bool replaced;
   };
   const std::vector<Case> cases = {
-      {"yes after an ignored key", "xy", "xy", 0},
-      {"no after an arrow key", "\\dN", "\x1b[BN", 1},
+      {"yes after an ignored key", "xy", "xy", 0, true},
+      {"no after an arrow key", "\\dN", "\x1b[BN", 1, false},
   };
   const Fixture& f = fixtures()[0];
   for (const Case& c : cases) {
@@ -281,8 +283,8 @@ TEST_F(DosBoxTest, OverwriteQuestionAnsweredByKeys) {
     EXPECT_TRUE(sameEnd(dos.steps[0], posix));
     EXPECT_EQ(dos.steps[0].exitCode, c.exitCode);
     EXPECT_TRUE(sameFiles());
+    EXPECT_EQ(dosDir.read("ALL256.FFF").rfind("mirzel0000", 0) == 0, c.replaced);
   }
-  EXPECT_NE(dosDir.read("ALL256.FFF").find("mirzel0000"), std::string::npos);
 }
 
 // A text form whose body breaks the grammar: the context before the arrow,
@@ -327,7 +329,7 @@ TEST_F(DosBoxTest, NotEnoughMemory) {
   DosRun dos = dosRun({{"", "LOWMEM D:\\MIRZEL.EXE", true},
                        {"", "LOWMEM D:\\MIRZEL.EXE Fall256.bin Elow", true},
                        {"", "MIRZEL Fall256.bin", false}});
-  RunResult help = linuxRun({});  // its first rows are the banner
+  RunResult banner = linuxRun({"Fnothere"});  // the banner, then one line
   const std::vector<std::string> message = {
       "Not enough memory.", "Of the 640kb system memory, I need 64kb beyond",
       "the size of this program to store the file."};
@@ -335,7 +337,7 @@ TEST_F(DosBoxTest, NotEnoughMemory) {
     SCOPED_TRACE(dos.steps[i].ran ? "step " + std::to_string(i) : dos.describe());
     EXPECT_EQ(dos.steps[i].exitCode, 1);
     ASSERT_EQ(dos.steps[i].screen.size(), 25u) << dos.describe();
-    for (int row = 0; row < 11; ++row) EXPECT_EQ(dos.steps[i].screen[row], help.screen[row]);
+    for (int row = 0; row < 12; ++row) EXPECT_EQ(dos.steps[i].screen[row], banner.screen[row]);
     for (int line = 0; line < 3; ++line)
       EXPECT_EQ(dos.steps[i].screen[12 + line], message[line] + std::string(80 - message[line].size(), ' '));
     EXPECT_EQ(dos.steps[i].cursorRow, 15);

@@ -80,6 +80,7 @@ struct ExecImage {
     argStore.push_back(o.argv0);
     for (const auto& a : args) argStore.push_back(a);
     envStore = {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir};
+    for (const auto& e : o.env) envStore.push_back(e);
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
     for (auto& e : envStore) envp.push_back(e.data());

@@ -57,6 +57,7 @@ struct RunOptions {
   int rows = 25, cols = 80;
   std::string argv0 = "mirzel";
   std::string stdoutPath;     // runInTerminal: standard output to this file
+  std::vector<std::string> env;  // more NAME=VALUE entries for the environment (TZ=UTC0)
 };
 
 struct RunResult {

@@ -1,0 +1,478 @@
+// The platform operations of the fuzz host.  Files live in memory, the
+// command tail and the keys come from the target, the screen is a byte
+// string, and dosTerminate jumps back into run().
+#include "platform/platform.h"
+
+#include <setjmp.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+
+#include "cmdline/options.h"
+#include "frame/driver.h"
+#include "frame/exits.h"
+#include "fuzz_host.h"
+#include "textform/header_line.h"
+
+uint8_t fuzzWorkBuffer[kWorkBufferSize];
+
+namespace {
+
+using fuzz_host::File;
+
+const uint16_t kFileNotFound = 2;
+const uint16_t kPathNotFound = 3;
+const uint16_t kTooManyOpenFiles = 4;
+const uint16_t kAccessDenied = 5;
+const uint16_t kInvalidHandle = 6;
+const uint16_t kSeekError = 25;
+
+const size_t kScreenCap = 1 << 20;
+const uint8_t kWorkPattern = 0xCC;
+const char kNoMoreKeysMessage[] = "No more keys can come; the question stays unanswered.\r\n";
+
+// --- Names -------------------------------------------------------------------
+
+// The key a DOS name is found by: no drive prefix, the last component without
+// a '.' at its end, ASCII letters in upper case.
+std::string lookupKey(const char* dosName) {
+  std::string key = dosName;
+  if (key.size() >= 2 && key[1] == ':' &&
+      ((key[0] >= 'A' && key[0] <= 'Z') || (key[0] >= 'a' && key[0] <= 'z'))) {
+    key.erase(0, 2);
+  }
+  size_t lastSeparator = key.rfind('\\');
+  size_t finalStart = lastSeparator == std::string::npos ? 0 : lastSeparator + 1;
+  if (key.size() > finalStart && key.back() == '.') key.pop_back();
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return key;
+}
+
+struct Entry {
+  std::string key;
+  std::shared_ptr<File> file;
+};
+std::vector<Entry> directory;
+
+size_t freeSpace = SIZE_MAX;
+
+bool finalNameIsEmpty(const std::string& key) {
+  return key.empty() || key.back() == '\\';
+}
+
+// Whether the directory part of a key exists: the current directory always,
+// any other when some file lies in it.
+bool directoryExists(const std::string& key) {
+  size_t lastSeparator = key.rfind('\\');
+  if (lastSeparator == std::string::npos) return true;
+  std::string prefix = key.substr(0, lastSeparator + 1);
+  for (const Entry& entry : directory) {
+    if (entry.key.size() > prefix.size() && entry.key.compare(0, prefix.size(), prefix) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Entry* findEntry(const std::string& key) {
+  for (Entry& entry : directory) {
+    if (entry.key == key) return &entry;
+  }
+  return nullptr;
+}
+
+// Finds an existing file, or gives the DOS error: 3 for a missing directory,
+// 2 for a missing file.
+std::shared_ptr<File> findExisting(const char* name, uint16_t& error) {
+  std::string key = lookupKey(name);
+  if (!directoryExists(key)) {
+    error = kPathNotFound;
+    return nullptr;
+  }
+  Entry* entry = finalNameIsEmpty(key) ? nullptr : findEntry(key);
+  if (entry == nullptr) {
+    error = kFileNotFound;
+    return nullptr;
+  }
+  return entry->file;
+}
+
+// --- Handles -------------------------------------------------------------------
+
+// DOS gives 20 handles, of which 0 to 4 are the standard devices.
+const uint16_t kFirstHandle = 5;
+const uint16_t kHandleCount = 20;
+struct OpenFile {
+  std::shared_ptr<File> file;  // null: the handle is free
+  uint32_t position;
+  bool writable;
+};
+OpenFile handles[kHandleCount];
+
+OpenFile* openFile(uint16_t handle) {
+  if (handle < kFirstHandle || handle >= kHandleCount || !handles[handle].file) return nullptr;
+  return &handles[handle];
+}
+
+bool allocateHandle(const std::shared_ptr<File>& file, bool writable, uint16_t& handle,
+                    uint16_t& error) {
+  for (uint16_t h = kFirstHandle; h < kHandleCount; ++h) {
+    if (handles[h].file) continue;
+    handles[h] = OpenFile{file, 0, writable};
+    handle = h;
+    return true;
+  }
+  error = kTooManyOpenFiles;
+  return false;
+}
+
+void closeAllHandles() {
+  for (OpenFile& open : handles) open = OpenFile{};
+}
+
+bool readInto(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
+              uint16_t& error) {
+  OpenFile* open = openFile(handle);
+  if (open == nullptr) {
+    error = kInvalidHandle;
+    return false;
+  }
+  const std::vector<uint8_t>& bytes = open->file->bytes;
+  size_t available = open->position < bytes.size() ? bytes.size() - open->position : 0;
+  size_t n = count < available ? count : available;
+  if (n != 0) memcpy(buffer, bytes.data() + open->position, n);
+  open->position += static_cast<uint32_t>(n);
+  bytesRead = static_cast<uint16_t>(n);
+  return true;
+}
+
+// A write takes what the free space allows; a write of 0 bytes sets the
+// file's length to the position, as function 40h does.
+bool writeFrom(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
+               uint16_t& error) {
+  OpenFile* open = openFile(handle);
+  if (open == nullptr) {
+    error = kInvalidHandle;
+    return false;
+  }
+  if (!open->writable) {
+    error = kAccessDenied;
+    return false;
+  }
+  std::vector<uint8_t>& bytes = open->file->bytes;
+  if (count == 0) {
+    if (open->position > bytes.size() && open->position - bytes.size() > freeSpace) {
+      error = kAccessDenied;
+      return false;
+    }
+    if (open->position > bytes.size()) freeSpace -= open->position - bytes.size();
+    else freeSpace += bytes.size() - open->position;
+    bytes.resize(open->position);
+    bytesWritten = 0;
+    return true;
+  }
+  size_t end = static_cast<size_t>(open->position) + count;
+  size_t growth = end > bytes.size() ? end - bytes.size() : 0;
+  size_t n = count;
+  if (growth > freeSpace) {
+    size_t cut = growth - freeSpace;
+    n = cut >= n ? 0 : n - cut;
+    end = static_cast<size_t>(open->position) + n;
+    growth = end > bytes.size() ? end - bytes.size() : 0;
+  }
+  if (end > bytes.size()) bytes.resize(end, 0);
+  if (n != 0) memcpy(bytes.data() + open->position, buffer, n);
+  freeSpace -= growth;
+  open->position += static_cast<uint32_t>(n);
+  bytesWritten = static_cast<uint16_t>(n);
+  return true;
+}
+
+void checkWorkRange(uint32_t offset, uint16_t count, const char* operation) {
+  if (offset > kWorkBufferSize || count > kWorkBufferSize - offset) {
+    char what[120];
+    snprintf(what, sizeof what, "%s beyond the work buffer: offset %u, %u bytes", operation,
+             static_cast<unsigned>(offset), static_cast<unsigned>(count));
+    fuzz_host::fail(what);
+  }
+}
+
+// --- Run ------------------------------------------------------------------------
+
+const uint8_t* commandTail = nullptr;
+std::vector<uint16_t> keys;
+size_t nextKey = 0;
+bool keysRanOut = false;
+std::string screenBytes;
+void (*openObserver)(const char*) = nullptr;
+
+jmp_buf runEnd;
+bool running = false;
+int exitCode = -1;
+
+void show(uint8_t byte) {
+  if (screenBytes.size() < kScreenCap) screenBytes.push_back(static_cast<char>(byte));
+}
+
+// The records of the program as they are when the process starts.
+void resetProgramRecords() {
+  static const ConversionSettings initialSettings = settings;
+  settings = initialSettings;
+  fileName = FileNameParts{};
+  headerLine = HeaderLine{};
+  probeArea = ProbeArea{};
+  inputHandle = 0;
+  setEchoedCommandTail(nullptr);
+}
+
+}  // namespace
+
+// --- The fuzz host's own operations -----------------------------------------------
+
+void fuzz_host::clear() {
+  directory.clear();
+  closeAllHandles();
+  freeSpace = SIZE_MAX;
+  keys.clear();
+  nextKey = 0;
+  screenBytes.clear();
+  openObserver = nullptr;
+}
+
+void fuzz_host::addFile(const std::string& name, const std::vector<uint8_t>& bytes,
+                        uint16_t date, uint16_t time) {
+  std::string key = lookupKey(name.c_str());
+  auto file = std::make_shared<File>();
+  file->name = name;
+  file->bytes = bytes;
+  file->date = date;
+  file->time = time;
+  if (Entry* entry = findEntry(key)) {
+    entry->file = file;
+  } else {
+    directory.push_back(Entry{key, file});
+  }
+}
+
+const File* fuzz_host::findFile(const std::string& name) {
+  Entry* entry = findEntry(lookupKey(name.c_str()));
+  return entry == nullptr ? nullptr : entry->file.get();
+}
+
+bool fuzz_host::removeFile(const std::string& name) {
+  std::string key = lookupKey(name.c_str());
+  for (size_t i = 0; i < directory.size(); ++i) {
+    if (directory[i].key != key) continue;
+    directory.erase(directory.begin() + static_cast<long>(i));
+    return true;
+  }
+  return false;
+}
+
+std::vector<const File*> fuzz_host::files() {
+  std::vector<const File*> all;
+  for (const Entry& entry : directory) all.push_back(entry.file.get());
+  return all;
+}
+
+void fuzz_host::setCommandTail(const uint8_t* tail) { commandTail = tail; }
+
+void fuzz_host::setKeys(const std::vector<uint16_t>& list) {
+  keys = list;
+  nextKey = 0;
+}
+
+void fuzz_host::setFreeSpace(size_t bytes) { freeSpace = bytes; }
+
+void fuzz_host::setOpenObserver(void (*observer)(const char*)) { openObserver = observer; }
+
+const std::string& fuzz_host::screen() { return screenBytes; }
+
+fuzz_host::RunResult fuzz_host::run() {
+  if (commandTail == nullptr) fail("run() without a command tail");
+  resetProgramRecords();
+  memset(fuzzWorkBuffer, kWorkPattern, kWorkBufferSize);
+  screenBytes.clear();
+  keysRanOut = false;
+  exitCode = -1;
+  running = true;
+  if (setjmp(runEnd) == 0) {
+    runMirzel();
+  }
+  running = false;
+  closeAllHandles();
+  return RunResult{exitCode, keysRanOut};
+}
+
+void fuzz_host::fail(const char* what) {
+  fprintf(stderr, "\n*** %s\n*** screen (%zu bytes):\n", what, screenBytes.size());
+  for (unsigned char c : screenBytes) {
+    if (c == '\n' || (c >= 0x20 && c < 0x7F)) fputc(c, stderr);
+    else if (c != '\r') fprintf(stderr, "\\x%02X", c);
+  }
+  fprintf(stderr, "\n*** end of screen\n");
+  abort();
+}
+
+// --- Process and memory -----------------------------------------------------------
+
+uint8_t dosVersionMajor() { return 5; }
+
+bool dosShrinkToImage(uint16_t&) { return true; }
+
+bool dosAllocateWorkBuffer(uint16_t&) { return true; }
+
+void dosTerminate(uint8_t code) {
+  if (!running) fuzz_host::fail("dosTerminate outside a run");
+  if (code > 1) fuzz_host::fail("exit code other than 0 or 1");
+  exitCode = code;
+  longjmp(runEnd, 1);
+}
+
+void dosTerminateVersion1() { fuzz_host::fail("the DOS 1 ending under DOS 5"); }
+
+const uint8_t* dosCommandTail() { return commandTail; }
+
+// --- Files -----------------------------------------------------------------------
+
+bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
+  if (openObserver != nullptr) openObserver(name);
+  std::shared_ptr<File> file = findExisting(name, error);
+  if (!file) return false;
+  return allocateHandle(file, false, handle, error);
+}
+
+bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
+  std::string key = lookupKey(name);
+  if (!directoryExists(key)) {
+    error = kPathNotFound;
+    return false;
+  }
+  if (finalNameIsEmpty(key)) {
+    error = kFileNotFound;
+    return false;
+  }
+  std::shared_ptr<File> file;
+  if (Entry* entry = findEntry(key)) {
+    file = entry->file;
+    freeSpace += file->bytes.size();
+    file->bytes.clear();
+  } else {
+    file = std::make_shared<File>();
+    file->name = name;
+    directory.push_back(Entry{key, file});
+  }
+  file->date = fuzz_host::kCreatedDate;
+  file->time = fuzz_host::kCreatedTime;
+  return allocateHandle(file, true, handle, error);
+}
+
+bool dosClose(uint16_t handle, uint16_t& error) {
+  OpenFile* open = openFile(handle);
+  if (open == nullptr) {
+    error = kInvalidHandle;
+    return false;
+  }
+  *open = OpenFile{};
+  return true;
+}
+
+bool dosDelete(const char* name, uint16_t& error) {
+  std::shared_ptr<File> file = findExisting(name, error);
+  if (!file) return false;
+  // An open handle keeps the data, as an unlinked file keeps it on POSIX.
+  fuzz_host::removeFile(name);
+  if (file.use_count() == 1) freeSpace += file->bytes.size();
+  return true;
+}
+
+bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
+             uint16_t& error) {
+  return readInto(handle, buffer, count, bytesRead, error);
+}
+
+bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
+              uint16_t& error) {
+  return writeFrom(handle, buffer, count, bytesWritten, error);
+}
+
+bool dosReadWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesRead,
+                 uint16_t& error) {
+  checkWorkRange(offset, count, "read");
+  return readInto(handle, fuzzWorkBuffer + offset, count, bytesRead, error);
+}
+
+bool dosWriteWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesWritten,
+                  uint16_t& error) {
+  checkWorkRange(offset, count, "write");
+  return writeFrom(handle, fuzzWorkBuffer + offset, count, bytesWritten, error);
+}
+
+bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,
+             uint16_t& error) {
+  OpenFile* open = openFile(handle);
+  if (open == nullptr) {
+    error = kInvalidHandle;
+    return false;
+  }
+  int64_t base = 0;
+  if (method == kSeekFromCurrent) base = open->position;
+  else if (method == kSeekFromEnd) base = static_cast<int64_t>(open->file->bytes.size());
+  int64_t target = base + offset;
+  if (target < 0 || target > INT32_MAX) {
+    error = kSeekError;
+    return false;
+  }
+  open->position = static_cast<uint32_t>(target);
+  position = open->position;
+  return true;
+}
+
+bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time, uint16_t& error) {
+  OpenFile* open = openFile(handle);
+  if (open == nullptr) {
+    error = kInvalidHandle;
+    return false;
+  }
+  date = open->file->date;
+  time = open->file->time;
+  return true;
+}
+
+bool dosSetFileTime(uint16_t handle, uint16_t date, uint16_t time, uint16_t& error) {
+  OpenFile* open = openFile(handle);
+  if (open == nullptr) {
+    error = kInvalidHandle;
+    return false;
+  }
+  open->file->date = date;
+  open->file->time = time;
+  return true;
+}
+
+bool dosIsSameFile(uint16_t handle, const char* name) {
+  OpenFile* open = openFile(handle);
+  if (open == nullptr) return false;
+  uint16_t error;
+  std::shared_ptr<File> file = findExisting(name, error);
+  return file && file == open->file;
+}
+
+// --- Screen and keyboard ---------------------------------------------------------
+
+void biosTeletype(uint8_t character) { show(character); }
+
+void biosSetCursor(uint8_t, uint8_t) {}
+
+void biosWriteCharacter(uint8_t character, uint8_t) { show(character); }
+
+uint16_t biosReadKey() {
+  if (nextKey < keys.size()) return keys[nextKey++];
+  keysRanOut = true;
+  for (const char* p = kNoMoreKeysMessage; *p != 0; ++p) show(static_cast<uint8_t>(*p));
+  dosTerminate(1);
+}
