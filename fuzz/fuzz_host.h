@@ -79,6 +79,14 @@ RunResult run();
 // so that libFuzzer records the input.
 [[noreturn]] void fail(const char* what);
 
+inline void expect(bool holds, const char* what) {
+  if (!holds) fail(what);
+}
+
+// Whether the screen ends with / holds a text.
+bool screenEndsWith(const std::string& text);
+bool screenHolds(const std::string& text);
+
 }  // namespace fuzz_host
 
 #endif

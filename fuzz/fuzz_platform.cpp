@@ -58,7 +58,9 @@ struct Entry {
 };
 std::vector<Entry> directory;
 
-size_t freeSpace = SIZE_MAX;
+// Unlimited unless a target sets a limit; far from overflowing either way.
+const size_t kUnlimitedSpace = size_t(1) << 48;
+size_t freeSpace = kUnlimitedSpace;
 
 bool finalNameIsEmpty(const std::string& key) {
   return key.empty() || key.back() == '\\';
@@ -236,7 +238,7 @@ void resetProgramRecords() {
 void fuzz_host::clear() {
   directory.clear();
   closeAllHandles();
-  freeSpace = SIZE_MAX;
+  freeSpace = kUnlimitedSpace;
   keys.clear();
   nextKey = 0;
   screenBytes.clear();
@@ -306,6 +308,15 @@ fuzz_host::RunResult fuzz_host::run() {
   running = false;
   closeAllHandles();
   return RunResult{exitCode, keysRanOut};
+}
+
+bool fuzz_host::screenEndsWith(const std::string& text) {
+  return screenBytes.size() >= text.size() &&
+         screenBytes.compare(screenBytes.size() - text.size(), text.size(), text) == 0;
+}
+
+bool fuzz_host::screenHolds(const std::string& text) {
+  return screenBytes.find(text) != std::string::npos;
 }
 
 void fuzz_host::fail(const char* what) {

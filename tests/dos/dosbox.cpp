@@ -111,9 +111,10 @@ void readScreen(const fs::path& path, DosStepResult& step) {
 }  // namespace
 
 std::string dosboxProgram() {
-  if (const char* override = std::getenv("MIRZEL_DOSBOX")) return override;
-  std::string configured = MIRZEL_DOSBOX;
-  if (configured.find('/') != std::string::npos) return access(configured.c_str(), X_OK) == 0 ? configured : "";
+  const char* override = std::getenv("MIRZEL_DOSBOX");
+  std::string configured = override ? override : MIRZEL_DOSBOX;
+  if (configured.find('/') != std::string::npos)
+    return access(configured.c_str(), X_OK) == 0 ? configured : "";
   for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/usr/games/"}) {
     std::string candidate = dir + configured;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;

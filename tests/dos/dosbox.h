@@ -42,7 +42,7 @@ std::string dosboxProgram();
 
 // Runs the steps in one DOSBox session with `cDrive` mounted as C:.
 DosRun runDosBox(const std::string& cDrive, const std::vector<DosStep>& steps,
-                 int timeoutSeconds = 120);
+                 int timeoutSeconds = 60);
 
 // The path of a program on drive D: for a command line ("D:\MIRZEL.EXE").
 inline std::string onD(const std::string& program) { return "D:\\" + program; }

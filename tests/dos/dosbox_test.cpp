@@ -73,7 +73,7 @@ const std::vector<Fixture>& fixtures() {
     return std::vector<Fixture>{
         {"ALL256.BIN", all256, {1992, 6, 15, 12, 30, 0}},
         {"BIG.DAT", pseudoRandomBytes(70000, 7), {2001, 2, 3, 4, 5, 6}},
-        {"NOEXT", "no extension\r\n\x1a\x1b\x00 end", {1999, 12, 31, 23, 59, 58}},
+        {"NOEXT", std::string("no extension\r\n\x1a\x1b\x00 end", 21), {1999, 12, 31, 23, 59, 59}},
         {"LONG.TXT", text, {1980, 1, 1, 0, 0, 0}},
     };
   }();

@@ -286,7 +286,7 @@ bool dosIsSameFile(uint16_t handle, const char* name) {
   static char other[kNameSize];
   if (!canonicalName(name, other)) return false;
   for (const OpenedName& kept : openedNames)
-    if (kept.inUse && kept.handle == handle) return false;
+    if (kept.inUse && kept.handle == handle) return sameText(kept.name, other);
   return false;  // not a handle from dosOpenRead: nothing to compare with
 }
 

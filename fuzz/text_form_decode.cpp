@@ -1,0 +1,187 @@
+// text_form_decode: recognition and the decoder over any file that begins
+// with the text form's magic.  Every run ends through an exit, the text form
+// is never changed, and what the run leaves (exit code, last message, the
+// restored file with its date and time, no other file) is what the format
+// says, as the fuzz host's own reader of the format works it out.
+//
+// The input's length picks one of four runs: plain; with "--"; with "--" and
+// an option typed (the options warning, answered Y); and on a disk with
+// room for a third of the input only.  A changed header line is answered Y.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/exits.h"
+#include "fuzz_host.h"
+#include "text_form_reader.h"
+#include "textform/textform_messages.h"
+
+namespace {
+
+using fuzz_host::expect;
+
+const char kInputName[] = "IN.FFF";
+const uint16_t kInputDate = 0x18CF;
+const uint16_t kInputTime = 0x63C0;
+const uint16_t kKeyY = 0x1500 | 'Y';
+const size_t kBlock = 32768;
+
+struct Variant {
+  const char* tail;
+  bool ignoreLength;
+  bool optionTyped;
+  bool smallDisk;
+};
+
+const Variant kVariants[4] = {
+    {" FIN.FFF\r", false, false, false},
+    {" Fin.fff --\r", true, false, false},
+    {" FIN.FFF -- L40\r", true, true, false},
+    {" FIN.FFF\r", false, false, true},
+};
+
+const char* bodyErrorMessage(text_form::BodyError error) {
+  switch (error) {
+    case text_form::BodyError::kMissingAfterCarat: return kMissingAfterCaratMessage;
+    case text_form::BodyError::kMissingAfterPlus: return kMissingAfterPlusMessage;
+    case text_form::BodyError::kMissingAfterHash: return kMissingAfterHashMessage;
+    case text_form::BodyError::kMissingLineFeed: return kMissingLineFeedMessage;
+    case text_form::BodyError::kUnknownCode: return kUnknownCodeMessage;
+    case text_form::BodyError::kNone: break;
+  }
+  return nullptr;
+}
+
+// What the screen ends with after a body error: up to 80 bytes of the input
+// block before the error position (printed as text, so a NUL ends them and
+// the arrow), "<-", the message.
+std::string errorDisplay(const uint8_t* body, const text_form::Body& read) {
+  std::string shown;
+  bool cut = false;
+  if (read.error == text_form::BodyError::kUnknownCode) {
+    size_t blockStart = (read.errorEnd - 1) / kBlock * kBlock;
+    size_t start = read.errorEnd - blockStart > 80 ? read.errorEnd - 80 : blockStart;
+    for (size_t i = start; i < read.errorEnd && !cut; ++i) {
+      if (body[i] == 0) cut = true;
+      else shown.push_back(static_cast<char>(body[i]));
+    }
+  }
+  if (!cut) shown += "<-";
+  return shown + bodyErrorMessage(read.error);
+}
+
+void expectOutcome(const fuzz_host::RunResult& result, int exitCode, const std::string& lastText,
+                   const char* what) {
+  expect(result.exitCode == exitCode, what);
+  expect(fuzz_host::screenEndsWith(lastText), what);
+}
+
+void expectNoFileButInput() {
+  expect(fuzz_host::files().size() == 1, "a file was made where none may be");
+}
+
+std::vector<uint8_t> prefix(const std::vector<uint8_t>& bytes, size_t length) {
+  return std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(length));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 6 || memcmp(data, "mirzel", 6) != 0) return -1;  // the encoder's, not ours
+  const Variant& variant = kVariants[size % 4];
+  const std::vector<uint8_t> input(data, data + size);
+  const size_t space = size / 3;
+
+  const bool fullHeader = size >= text_form::kHeaderSize;
+  const bool versionKnown = fullHeader && memcmp(data + 6, "0000", 4) == 0;
+  const bool headerChanged = versionKnown && text_form::checkCharacter(data) != data[72];
+  std::vector<uint16_t> keys;
+  if (headerChanged) keys.push_back(kKeyY);
+  if (versionKnown && variant.optionTyped) keys.push_back(kKeyY);
+
+  fuzz_host::clear();
+  fuzz_host::addFile(kInputName, input, kInputDate, kInputTime);
+  if (variant.smallDisk) fuzz_host::setFreeSpace(space);
+  fuzz_host::setKeys(keys);
+  fuzz_host::setCommandTail(reinterpret_cast<const uint8_t*>(variant.tail));
+  const fuzz_host::RunResult result = fuzz_host::run();
+
+  expect(!result.keysRanOut, "more questions than the header line and options call for");
+  const fuzz_host::File* text = fuzz_host::findFile(kInputName);
+  expect(text != nullptr && text->bytes == input && text->date == kInputDate &&
+             text->time == kInputTime,
+         "the text form was changed");
+
+  if (!fullHeader) {
+    expectOutcome(result, 1, kShortFileMessage, "a short text form not refused");
+    expectNoFileButInput();
+    return 0;
+  }
+  if (!versionKnown) {
+    expectOutcome(result, 1, kVersionMessage, "an unknown version not refused");
+    expectNoFileButInput();
+    return 0;
+  }
+  expect(fuzz_host::screenHolds(kHeaderWarning) == headerChanged,
+         "header warning shown for a sound header line, or not for a changed one");
+  expect(fuzz_host::screenHolds(kOptionsWarning) == variant.optionTyped,
+         "options warning wrong");
+
+  std::string outputName = "IN.";
+  for (size_t i = 36; i < 39 && data[i] != 0; ++i) {
+    if (data[i] == ':' || data[i] == '\\' || data[i] == '/') {
+      expectOutcome(result, 1, kBadExtensionMessage, "a drive or directory in the extension");
+      expectNoFileButInput();
+      return 0;
+    }
+    outputName.push_back(static_cast<char>(data[i]));
+  }
+  if (fuzz_host::findFile(outputName) == text) {
+    // The restored file's name leads back to the text form itself.
+    expectOutcome(result, 1, outputName + kRefusalMessage, "decoded over a non-empty file");
+    expectNoFileButInput();
+    return 0;
+  }
+
+  const uint8_t* body = data + text_form::kHeaderSize;
+  const text_form::Body read =
+      text_form::readBody(body, size - text_form::kHeaderSize, data[30], data[31], data[32]);
+  const bool bodyError = read.error != text_form::BodyError::kNone;
+  // Only whole output blocks are written before a body error.
+  const size_t written = bodyError ? read.data.size() / kBlock * kBlock : read.data.size();
+  const fuzz_host::File* output = fuzz_host::findFile(outputName);
+  const size_t fileCount = fuzz_host::files().size();
+
+  if (variant.smallDisk && written > space) {
+    expectOutcome(result, 1, dosErrorMessage(0), "a full disk not reported");
+    expect(output != nullptr && output->bytes == prefix(read.data, space),
+           "a full disk: the output does not hold what fitted");
+    expect(fileCount == 2, "a stray file");
+    return 0;
+  }
+  if (bodyError) {
+    expectOutcome(result, 1, errorDisplay(body, read), "a body error not shown as it should");
+    expect(output != nullptr && output->bytes == prefix(read.data, written),
+           "a body error: the output does not hold the whole blocks before it");
+    expect(output->date == fuzz_host::kCreatedDate && output->time == fuzz_host::kCreatedTime,
+           "a body error: the output got the recorded date and time");
+    expect(fileCount == 2, "a stray file");
+    return 0;
+  }
+  const std::string restoredLength = text_form::lengthField(static_cast<uint32_t>(written));
+  const bool lengthMatches = memcmp(restoredLength.data(), data + 10, 6) == 0;
+  if (lengthMatches || variant.ignoreLength) {
+    expectOutcome(result, 0, kSoftwareMadeBox, "a sound text form not restored");
+    expect(output != nullptr && output->bytes == read.data, "restored bytes differ");
+    expect(output->date == text_form::wordFromField(data + 22) &&
+               output->time == text_form::wordFromField(data + 26),
+           "restored date or time differ from the header line's");
+    expect(fileCount == 2, "a stray file");
+    return 0;
+  }
+  expectOutcome(result, 1, kLengthMessage, "a changed length not refused");
+  expect(output == nullptr, "the output of a changed length was kept");
+  expectNoFileButInput();
+  return 0;
+}
