@@ -1,400 +1,590 @@
-// Converting a file into its text form: the exact text file, its header
-// line, the escapes under each setting, the lines, the name, the question
-// before an existing text file is replaced, and the refusals.
-#include <functional>
+// The encoder as a user meets it: a binary file in the current directory
+// becomes its text form, byte for byte as the model in conversion_model.h
+// says; the header line, the body rules in their order, the line layout and
+// the pending rule across input blocks; the question before an existing text
+// file is replaced, and the refusals before anything is created.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <random>
 #include <string>
 #include <vector>
 
+#include "conversion_messages.h"
+#include "conversion_model.h"
 #include "expected_messages.h"
 #include "harness/mirzel_test.h"
-#include "textform_helpers.h"
 
 namespace mirzel_test {
 namespace {
 
-class Encoder : public MirzelTest {
- protected:
-  // Writes NAME with `bytes`, last written at 1992-06-15 12:30:00.
-  void binary(const std::string& name, const std::string& bytes) {
-    dir.write(name, bytes);
-    dir.setModified(name, TempDir::localTime(1992, 6, 15, 12, 30, 0));
-  }
-  static HeaderFields fields(size_t length, size_t textLength, const std::string& ext) {
-    HeaderFields f;
-    f.length = static_cast<uint32_t>(length);
-    f.textLength = static_cast<uint32_t>(textLength);
-    f.date = dosDate(1992, 6, 15);
-    f.time = dosTime(12, 30, 0);
-    f.extension = ext;
-    return f;
-  }
-  void expectMade(const RunResult& r) {
-    EXPECT_TRUE(exitedWith(r, 0));
-    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kTextFileMadeBox))) << r.describe();
-  }
-};
+const std::string kMade = text(kTextFormMadeBox);
 
-TEST_F(Encoder, WorkedExample) {
-  const std::string original("A\x00\x0d\x0a\x1a\x5e\x85\xc1", 8);
-  binary("DEMO.BIN", original);
-  RunResult r = run({"Fdemo.bin", "+"});
-  expectMade(r);
+std::string bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
+// How many soft line breaks stand at the end of a text form.
+int closingBreaks(const std::string& textForm, uint8_t carat) {
+  const std::string soft = softBreak(carat);
+  int n = 0;
+  for (size_t end = textForm.size(); end >= 75 + soft.size() &&
+                                     textForm.compare(end - soft.size(), soft.size(), soft) == 0;
+       end -= soft.size())
+    ++n;
+  return n;
+}
+
+// --- The worked example ------------------------------------------------------------
+
+class WorkedExample : public ConversionTest {};
+
+TEST_F(WorkedExample, DemoBinGivesThe95ByteTextForm) {
+  writeDated("DEMO.BIN", bytes({0x41, 0x00, 0x0D, 0x0A, 0x1A, 0x5E, 0x85, 0xC1}),
+             utc(1992, 6, 15, 12, 30, 0));
+  RunResult r = runUtc({"Fdemo.bin", "+"});
+  EXPECT_TRUE(exitedWith(r, 0));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(kMade)) << r.describe();
+
   const std::string expected = std::string("mirzel0000") + "     (" + "    %/" + "!(,/" + "&#, " +
                                "^+#H" + "  " + "BIN" + std::string(33, ' ') + "u\r\n" +
-                               "A^@^M^J^Z^2^#E^+A^\r\n";
+                               "A^@^M^J^Z^2^#E^+A" + "^\r\n";
+  ASSERT_EQ(expected.size(), 95u);
   EXPECT_EQ(showBytes(dir.read("DEMO.FFF")), showBytes(expected));
-  EXPECT_EQ(dir.read("DEMO.BIN"), original) << "the binary file is never changed";
+  // The binary file is left as it was.
+  EXPECT_EQ(dir.read("DEMO.BIN"), bytes({0x41, 0x00, 0x0D, 0x0A, 0x1A, 0x5E, 0x85, 0xC1}));
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"DEMO.BIN", "DEMO.FFF"}));
 }
 
-// Each byte value through the escape rules, for a few settings: the body of
-// a file of all 256 bytes is the elements of the table, laid out in lines.
-struct EscapeCase {
+// --- The body rules, each rule's first and last byte ------------------------------
+
+struct RuleCase {
   const char* name;
   std::vector<std::string> options;
-  std::string settings;  // offsets 30 to 33 of the header line
-  int lineLength;
-  std::function<std::string(int)> element;
+  std::string input;
+  std::string elements;  // the body before its closing soft line break
+  char carat = '^';
 };
-std::ostream& operator<<(std::ostream& o, const EscapeCase& c) { return o << c.name; }
+std::ostream& operator<<(std::ostream& o, const RuleCase& c) { return o << c.name; }
 
-std::string esc(char carat, int second) { return std::string(1, carat) + byteString(second); }
-std::string esc(char carat, char second, int third) {
-  return std::string(1, carat) + second + byteString(third);
-}
-
-const std::vector<EscapeCase> kEscapeCases = {
-    {"Defaults", {}, "^+#H", 72,
-     [](int b) {
-       if (b <= 0x0D) return esc('^', b + 0x40);
-       if (b == 0x1A) return esc('^', 'Z');
-       if (b == 0x1B) return esc('^', '[');
-       if (b == 0x5E) return esc('^', '2');
-       return byteString(b);  // 0Eh-19h, 1Ch-1Fh, 80h-FFh stay
-     }},
-    {"Extended", {"+"}, "^+#H", 72,
-     [](int b) {
-       if (b <= 0x0D) return esc('^', b + 0x40);
-       if (b == 0x1A) return esc('^', 'Z');
-       if (b == 0x1B) return esc('^', '[');
-       if (b == 0x5E) return esc('^', '2');
-       if (b >= 0x80 && b <= 0x8D) return esc('^', '#', b - 0x80 + 0x40);
-       if (b >= 0x8E) return esc('^', '+', b & 0x7F);  // 9Ah: '^' '+' 1Ah; DEh: "^+^"
-       return byteString(b);
-     }},
-    {"ControlOffExtendedOn", {"^^100", "+"}, "^+#H", 72,
-     [](int b) {
-       if (b == 0x1A) return esc('^', 'Z');
-       if (b == 0x1B) return esc('^', '[');
-       if (b == 0x5E) return esc('^', '2');
-       if (b >= 0x80) return esc('^', '+', b & 0x7F);  // 80h: '^' '+' NUL
-       return byteString(b);  // raw CR and LF
-     }},
-    {"ExtendedLimit250", {"++250"}, "^+#H", 72,
-     [](int b) {
-       if (b <= 0x0D) return esc('^', b + 0x40);
-       if (b == 0x1A) return esc('^', 'Z');
-       if (b == 0x1B) return esc('^', '[');
-       if (b == 0x5E) return esc('^', '2');
-       if (b >= 250) return esc('^', '+', b & 0x7F);  // 'z' '{' '|' '}' '~' 7Fh
-       return byteString(b);
-     }},
-    {"ControlLimit31", {"^^31"}, "^+#H", 72,
-     [](int b) {
-       if (b <= 0x1F) return esc('^', b + 0x40);  // 1Eh: "^^"
-       if (b == 0x5E) return esc('^', '2');
-       return byteString(b);
-     }},
-    {"ControlLimit0", {"^^0"}, "^+#H", 72,
-     [](int b) {
-       if (b == 0) return esc('^', '@');
-       if (b == 0x1A) return esc('^', 'Z');
-       if (b == 0x1B) return esc('^', '[');
-       if (b == 0x5E) return esc('^', '2');
-       return byteString(b);  // raw LF: a soft line break follows it
-     }},
-    {"OwnCharacters", {"^~4", "+!200", "#*", "L40"}, "~!*(", 40,
-     [](int b) {
-       if (b <= 4) return esc('~', b + 0x40);
-       if (b == 0x1A) return esc('~', 'Z');
-       if (b == 0x1B) return esc('~', '[');
-       if (b == 0x7E) return esc('~', '2');
-       if (b >= 200 && (b & 0x7F) <= 4) return esc('~', '*', (b & 0x7F) + 0x40);
-       if (b >= 200) return esc('~', '!', b & 0x7F);
-       return byteString(b);  // '^' is an ordinary byte here; raw LF
-     }},
-    {"HighCaratCharacter", {"^\xe0", "+"}, "\xe0+#H", 72,
-     [](int b) {
-       if (b == 0xE0) return esc('\xe0', '2');  // before any limit
-       if (b <= 0x0D) return esc('\xe0', b + 0x40);
-       if (b == 0x1A) return esc('\xe0', 'Z');
-       if (b == 0x1B) return esc('\xe0', '[');
-       if (b >= 0x80 && b <= 0x8D) return esc('\xe0', '#', b - 0x80 + 0x40);
-       if (b >= 0x8E) return esc('\xe0', '+', b & 0x7F);
-       return byteString(b);
-     }},
-    {"NoLineBreaks", {"L0"}, "^+# ", 0,
-     [](int b) {
-       if (b <= 0x0D) return esc('^', b + 0x40);
-       if (b == 0x1A) return esc('^', 'Z');
-       if (b == 0x1B) return esc('^', '[');
-       if (b == 0x5E) return esc('^', '2');
-       return byteString(b);
-     }},
+const std::vector<RuleCase> kRuleCases = {
+    {"EndOfFileAndEscapeCodes", {}, bytes({0x1A, 0x1B}), "^Z^["},
+    {"ControlCodesUpToTheLimit", {}, bytes({0x00, 0x0D}), "^@^M"},
+    {"ControlCodesAboveTheLimitStayRaw", {}, bytes({0x0E, 0x19, 0x1C, 0x1F}),
+     bytes({0x0E, 0x19, 0x1C, 0x1F})},
+    {"CaratCharacter", {}, "]^_", "]^2_"},
+    {"HighBytesStayRawByDefault", {}, bytes({0x20, 0x7F, 0x80, 0xFF}), bytes({0x20, 0x7F, 0x80, 0xFF})},
+    {"EndOfFileAndEscapeBeforeControlLimit0", {"^^0"}, bytes({0x00, 0x01, 0x1A, 0x1B}),
+     "^@" + bytes({0x01}) + "^Z^["},
+    {"ControlLimit31", {"^^31"}, bytes({0x1E, 0x1F, 0x20}), "^^^_ "},
+    {"ControlConversionOff", {"^^100"}, bytes({0x00, 0x0D, 0x1A, 0x1B, 0x5E}),
+     bytes({0x00, 0x0D}) + "^Z^[^2"},
+    {"ExtendedControlForm", {"+"}, bytes({0x80, 0x8D}), "^#@^#M"},
+    {"ExtendedForm", {"+"}, bytes({0x7F, 0x8E, 0x9A, 0x9B, 0xC1, 0xDE, 0xFF}),
+     bytes({0x7F}) + "^+" + bytes({0x0E}) + "^+" + bytes({0x1A}) + "^+" + bytes({0x1B}) +
+         "^+A^+^^+" + bytes({0x7F})},
+    {"ExtendedLimit250", {"++250"}, bytes({0x80, 0xF9, 0xFA, 0xFF}),
+     bytes({0x80, 0xF9}) + "^+z^+" + bytes({0x7F})},
+    {"ExtendedLimit255", {"++255"}, bytes({0xFE, 0xFF}), bytes({0xFE}) + "^+" + bytes({0x7F})},
+    {"NoHashFormWithControlConversionOff", {"^^100", "+"}, bytes({0x80, 0x8D}),
+     "^+" + bytes({0x00}) + "^+" + bytes({0x0D})},
+    {"NoHashFormWithExtendedConversionOff", {"#%"}, bytes({0x80, 0x8D}), bytes({0x80, 0x8D})},
+    {"HashFormUpToTheControlLimit", {"^^31", "+!130", "#%"}, bytes({0x81, 0x82, 0x9F, 0xA0}),
+     bytes({0x81}) + "^%B^%_^! "},
+    {"OtherCaratCharacter", {"^~"}, bytes({0x7E, 0x5E, 0x00, 0x1A}), "~2^~@~Z", '~'},
+    {"CaratCharacterBeforeTheExtendedLimit", {"^\xe9", "+"}, bytes({0xE9, 0x00, 0x69}),
+     "\xe9" "2" "\xe9" "@i", '\xe9'},
 };
 
-class EncoderEscapes : public Encoder, public ::testing::WithParamInterface<EscapeCase> {};
+class BodyRules : public ConversionTest, public ::testing::WithParamInterface<RuleCase> {};
 
-TEST_P(EncoderEscapes, AllByteValues) {
-  const EscapeCase& c = GetParam();
-  binary("ALL.DAT", allBytes());
-  std::vector<std::string> args = {"Fall.dat"};
+TEST_P(BodyRules, FirstRuleThatApplies) {
+  const RuleCase& c = GetParam();
+  dir.write("IN.BIN", c.input);
+  std::vector<std::string> args = {"Fin.bin"};
   args.insert(args.end(), c.options.begin(), c.options.end());
-  RunResult r = run(args);
-  expectMade(r);
-  std::vector<std::string> elements;
-  for (int b = 0; b < 256; ++b) elements.push_back(c.element(b));
-  const std::string body = layOut(elements, c.lineLength, c.settings[0]);
-  HeaderFields f = fields(256, 75 + body.size(), "DAT");
-  f.settings = c.settings;
-  EXPECT_EQ(showBytes(dir.read("ALL.FFF")), showBytes(headerLine(f) + body));
+  RunResult r = runUtc(args);
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  const std::string t = dir.read("IN.FFF");
+  ASSERT_GE(t.size(), 75u);
+  EXPECT_EQ(showBytes(t.substr(75)), showBytes(c.elements + softBreak(c.carat)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, EncoderEscapes, ::testing::ValuesIn(kEscapeCases),
+INSTANTIATE_TEST_SUITE_P(Encoder, BodyRules, ::testing::ValuesIn(kRuleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// --- Lines ------------------------------------------------------------------------
-
-struct LineCase {
+// Every byte value, under settings that move every limit, against the model.
+struct AllBytesCase {
   const char* name;
-  std::string bytes;
+  Settings settings;
+};
+std::ostream& operator<<(std::ostream& o, const AllBytesCase& c) { return o << c.name; }
+
+Settings with(std::function<void(Settings&)> f) {
+  Settings s;
+  f(s);
+  return s;
+}
+
+const std::vector<AllBytesCase> kAllBytesCases = {
+    {"Defaults", Settings{}},
+    {"Extended", with([](Settings& s) { s.extendedConversion = true; })},
+    {"Limit31Extended", with([](Settings& s) { s.controlLimit = 31; s.extendedConversion = true; s.lineLength = 35; })},
+    {"Limit0ExtendedLimit250", with([](Settings& s) { s.controlLimit = 0; s.extendedConversion = true; s.extendedLimit = 250; })},
+    {"ControlOffExtended", with([](Settings& s) { s.controlConversion = false; s.extendedConversion = true; })},
+    {"RawLineFeeds", with([](Settings& s) {
+       s.carat = '~'; s.controlLimit = 9; s.extendedConversion = true; s.plus = '!';
+       s.extendedLimit = 138; s.hash = '%'; s.lineLength = 40; })},
+    {"HighCaratNoBreaks", with([](Settings& s) { s.carat = 0xE9; s.extendedConversion = true; s.lineLength = 0; })},
+    {"RawLineFeedsNoBreaks", with([](Settings& s) { s.controlConversion = false; s.lineLength = 0; })},
+    {"LongLines", with([](Settings& s) {
+       s.lineLength = 125; s.extendedConversion = true; s.plus = '{'; s.hash = '`'; s.controlLimit = 20; })},
+};
+
+class AllByteValues : public ConversionTest, public ::testing::WithParamInterface<AllBytesCase> {};
+
+TEST_P(AllByteValues, MatchTheModel) {
+  const Settings& s = GetParam().settings;
+  std::string data;
+  for (int v = 0; v < 256; ++v) data += static_cast<char>(v);
+  for (int v = 255; v >= 0; --v) data += static_cast<char>(v);
+  std::mt19937 rng(7);
+  data += randomBytes(rng, 300);
+  const time_t when = utc(2003, 11, 30, 23, 59, 59);
+  writeDated("ALL.DAT", data, when);
+  std::vector<std::string> args = {"Fall.dat"};
+  for (const auto& o : optionsFor(s)) args.push_back(o);
+  RunResult r = runUtc(args);
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  EXPECT_EQ(showBytes(dir.read("ALL.FFF")), showBytes(textFormOf(data, s, "DAT", when)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoder, AllByteValues, ::testing::ValuesIn(kAllBytesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Line layout -----------------------------------------------------------------
+
+struct LayoutCase {
+  const char* name;
   std::vector<std::string> options;
+  std::string input;
   std::string body;
 };
-std::ostream& operator<<(std::ostream& o, const LineCase& c) { return o << c.name; }
+std::ostream& operator<<(std::ostream& o, const LayoutCase& c) { return o << c.name; }
 
-const std::vector<LineCase> kLineCases = {
-    // A three-byte escape that begins at column 34 ends a line of 37.
-    {"EscapeIsNeverCut", std::string(34, 'a') + "\x85" + "b", {"+", "L35"},
-     std::string(34, 'a') + "^#E^\r\nb^\r\n"},
-    {"LineOfExactlyTheLength", std::string(35, 'a') + "b", {"L35"},
-     std::string(35, 'a') + "^\r\nb^\r\n"},
-    {"LastLineFullGivesTwoBreaks", std::string(72, 'a'), {},
-     std::string(72, 'a') + "^\r\n^\r\n"},
-    {"RawLineFeedEndsTheLine", "ab\ncd", {"^^100"}, "ab\n^\r\ncd^\r\n"},
-    {"RawLineFeedAtTheEnd", "ab\n", {"^^100"}, "ab\n^\r\n^\r\n"},
-    {"LineFeedAsLastByteOfPlusForm", std::string("a\x8a", 2), {"^^100", "+"},
-     "a^+\n^\r\n^\r\n"},
-    {"RawCrLfIsData", "a\r\nb", {"^^100"}, "a\r\n^\r\nb^\r\n"},
-    {"NoBreaksWithLength0", std::string(200, 'a') + "\n" + "b", {"^^100", "L0"},
-     std::string(200, 'a') + "\nb^\r\n"},
-    {"EscapesCountTwo", std::string(36, '\0'), {},
-     [] {
-       std::string s;
-       for (int i = 0; i < 36; ++i) s += "^@";
-       return s.substr(0, 72) + "^\r\n^\r\n";
-     }()},
+const std::string k34(34, 'a');
+const std::string k35(35, 'a');
+
+const std::vector<LayoutCase> kLayoutCases = {
+    // An escape that begins at column 34 ends a line of 37 body bytes.
+    {"EscapeCrossingLength35", {"+", "L35"}, k34 + bytes({0x80}) + "b", k34 + "^#@^\r\nb^\r\n"},
+    {"TwoByteEscapeCrossingLength35", {"L35"}, k34 + bytes({0x00}) + "b", k34 + "^@^\r\nb^\r\n"},
+    // A line that reaches the line length is broken, then the body closed.
+    {"LineOfExactlyTheLength", {"L35"}, k35, k35 + "^\r\n^\r\n"},
+    {"SecondLine", {"L35"}, k35 + "bc", k35 + "^\r\nbc^\r\n"},
+    {"Length0NoBreaks", {"L0"}, std::string(300, 'x'), std::string(300, 'x') + "^\r\n"},
+    {"Length0RawLineFeedNoBreak", {"L0", "^^100"}, "a\nb\r\nc", "a\nb\r\nc^\r\n"},
+    {"RawLineFeedThenSoftBreak", {"^^100"}, "a\nb", "a\n^\r\nb^\r\n"},
+    {"RawLineFeedLastThenTwoBreaks", {"^^9"}, "a\n", "a\n^\r\n^\r\n"},
+    {"EscapedLineFeedNoBreak", {}, "a\nb", "a^Jb^\r\n"},
+    // The plus form of 8Ah ends with a raw LF.
+    {"PlusFormEndingWithLineFeed", {"^^9", "+"}, bytes({0x8A}) + "z", "^+\n^\r\nz^\r\n"},
+    {"ControlLimit9KeepsTheHashForm", {"^^9", "+"}, bytes({0x89}), "^#I^\r\n"},
 };
 
-class EncoderLines : public Encoder, public ::testing::WithParamInterface<LineCase> {};
+class LineLayout : public ConversionTest, public ::testing::WithParamInterface<LayoutCase> {};
 
-TEST_P(EncoderLines, SoftLineBreaks) {
-  const LineCase& c = GetParam();
-  binary("L.BIN", c.bytes);
-  std::vector<std::string> args = {"Fl.bin"};
+TEST_P(LineLayout, SoftLineBreaks) {
+  const LayoutCase& c = GetParam();
+  dir.write("LAY.OUT", c.input);
+  std::vector<std::string> args = {"Flay.out"};
   args.insert(args.end(), c.options.begin(), c.options.end());
-  RunResult r = run(args);
-  expectMade(r);
-  const std::string made = dir.read("L.FFF");
-  ASSERT_GE(made.size(), 75u) << r.describe();
-  EXPECT_EQ(showBytes(made.substr(75)), showBytes(c.body));
+  RunResult r = runUtc(args);
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  const std::string t = dir.read("LAY.FFF");
+  ASSERT_GE(t.size(), 75u);
+  EXPECT_EQ(showBytes(t.substr(75)), showBytes(c.body));
 }
 
-INSTANTIATE_TEST_SUITE_P(Bodies, EncoderLines, ::testing::ValuesIn(kLineCases),
+INSTANTIATE_TEST_SUITE_P(Encoder, LineLayout, ::testing::ValuesIn(kLayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Lines are cut the same way throughout a file of several input blocks.
-TEST_F(Encoder, LongFileKeepsItsLayoutAcrossBlocks) {
-  std::mt19937 random(7);
-  std::string bytes;
-  for (int i = 0; i < 100000; ++i) bytes += static_cast<char>(random() & 0xFF);
-  binary("BIG.BIN", bytes);
-  RunResult r = run({"Fbig.bin", "+"});
-  expectMade(r);
-  const std::string made = dir.read("BIG.FFF");
-  ASSERT_GT(made.size(), 75u);
-  // Split the body at the soft line breaks: with control and extended
-  // conversion on, no raw CR or LF is in the body, so every "^" CR LF that
-  // does not end an escape is a soft line break.
-  const std::string body = made.substr(75);
-  std::vector<size_t> lineLengths;
-  size_t column = 0;
-  for (size_t i = 0; i < body.size();) {
-    if (body[i] == '^' && i + 1 < body.size() && body[i + 1] == '\r') {
-      lineLengths.push_back(column);
-      column = 0;
-      i += 3;
-    } else if (body[i] == '^') {
-      const size_t n = (body[i + 1] == '+' || body[i + 1] == '#') ? 3 : 2;
-      column += n;
-      i += n;
-    } else {
-      ++column;
-      ++i;
-    }
-  }
-  EXPECT_EQ(column, 0u) << "the body ends with a soft line break";
-  ASSERT_GT(lineLengths.size(), 1000u);
-  for (size_t k = 0; k + 1 < lineLengths.size(); ++k) {
-    EXPECT_GE(lineLengths[k], 72u) << "line " << k;
-    EXPECT_LE(lineLengths[k], 74u) << "line " << k;
-  }
-  EXPECT_EQ(made.substr(10, 6), nibblePairs(100000, 3));
-  EXPECT_EQ(made.substr(16, 6), nibblePairs(static_cast<uint32_t>(made.size()), 3));
-  EXPECT_EQ(made[72], headerCheck(made));
+// --- Input blocks and the pending rule ---------------------------------------------
+
+struct BlockCase {
+  const char* name;
+  size_t size;
+  char fill;  // 0: random bytes
+  Settings settings;
+  int closing;  // soft line breaks at the end of the text form
+};
+std::ostream& operator<<(std::ostream& o, const BlockCase& c) { return o << c.name; }
+
+Settings lineLength(int n) { return with([n](Settings& s) { s.lineLength = n; }); }
+Settings randomMix() {
+  return with([](Settings& s) { s.extendedConversion = true; s.controlLimit = 31; });
 }
 
-// --- Names and header fields -----------------------------------------------------------
+const std::vector<BlockCase> kBlockCases = {
+    // With line length 0 every element is a check point: a multiple of 16,384
+    // bytes leaves nothing pending, so no closing soft line break.
+    {"Length0Of32767", 32767, 'a', lineLength(0), 1},
+    {"Length0Of32768", 32768, 'a', lineLength(0), 0},
+    {"Length0Of32769", 32769, 'a', lineLength(0), 1},
+    {"Length0Of65536", 65536, 'a', lineLength(0), 0},
+    {"Length0Of16384", 16384, 'a', lineLength(0), 0},
+    // With line length 72 every line is 75 bytes; 219 lines are the first
+    // that reach 16,384 pending bytes and are written at their check point.
+    {"Length72Of219Lines", 219 * 72, 'a', Settings{}, 1},
+    {"Length72Of218Lines", 218 * 72, 'a', Settings{}, 2},
+    {"Length72Of219LinesAndOne", 219 * 72 + 1, 'a', Settings{}, 1},
+    {"Length72Of438Lines", 438 * 72, 'a', Settings{}, 1},
+    {"RandomOf32767", 32767, 0, randomMix(), -1},
+    {"RandomOf32768", 32768, 0, randomMix(), -1},
+    {"RandomOf32769", 32769, 0, randomMix(), -1},
+    {"RandomOf65536", 65536, 0, randomMix(), -1},
+    {"RandomOf200000", 200000, 0, randomMix(), -1},
+    {"RandomOf200000Length0", 200000, 0,
+     with([](Settings& s) { s.lineLength = 0; s.extendedConversion = true; }), -1},
+    {"RandomOf200000Length125", 200000, 0,
+     with([](Settings& s) { s.lineLength = 125; s.controlConversion = false; }), -1},
+    {"ZerosOf65536", 65536, '\0', Settings{}, -1},
+};
 
-TEST_F(Encoder, NameWithoutExtension) {
-  binary("PROG", "x");
-  RunResult r = run({"Fprog"});
-  expectMade(r);
-  EXPECT_EQ(showBytes(dir.read("PROG.FFF").substr(0, 75)),
-            showBytes(headerLine(fields(1, 75 + 4, std::string(3, '\0')))));
-}
+class InputBlocks : public ConversionTest, public ::testing::WithParamInterface<BlockCase> {};
 
-TEST_F(Encoder, ShortExtensionFilledWithNul) {
-  binary("PROG.C", "x");
-  RunResult r = run({"Fprog.c"});
-  expectMade(r);
-  EXPECT_EQ(showBytes(dir.read("PROG.FFF").substr(0, 75)),
-            showBytes(headerLine(fields(1, 79, std::string("C\0\0", 3)))));
-}
-
-TEST_F(Encoder, LongExtensionCutToThree) {
-  binary("prog.html", "x");
-  RunResult r = run({"Fprog.html"});
-  expectMade(r);
-  EXPECT_EQ(dir.read("PROG.FFF").substr(36, 3), "HTM");
-}
-
-// The text file is made in the current directory, under the name part.
-TEST_F(Encoder, FromAnotherDirectory) {
-  binary("sub/dir/Prog.Exe", "MZ");
-  RunResult r = run({"Fsub/dir\\prog.exe"});
-  expectMade(r);
-  EXPECT_TRUE(dir.exists("PROG.FFF"));
-  EXPECT_EQ(dir.read("PROG.FFF").substr(36, 3), "EXE");
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"PROG.FFF", "sub/", "sub/dir/",
-                                                  "sub/dir/Prog.Exe"}));
-}
-
-TEST_F(Encoder, OwnTextExtension) {
-  binary("PROG.EXE", "MZ");
-  RunResult r = run({"Fprog.exe", "ETX"});
-  expectMade(r);  // the box says .FFF all the same
-  std::vector<std::string> names = dir.list();
-  ASSERT_EQ(names.size(), 2u);
-  std::string made = names[0] == "PROG.EXE" ? names[1] : names[0];
-  for (char& ch : made) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-  EXPECT_EQ(made, "PROG.TX");
-}
-
-TEST_F(Encoder, DateAndTimeOfTheBinaryFile) {
-  struct Case {
-    time_t when;
-    uint16_t date, time;
-  } cases[] = {
-      {TempDir::localTime(2001, 12, 31, 23, 59, 59), dosDate(2001, 12, 31), dosTime(23, 59, 58)},
-      {TempDir::localTime(1980, 1, 1, 0, 0, 1), dosDate(1980, 1, 1), dosTime(0, 0, 0)},
-      {TempDir::localTime(1975, 5, 5, 5, 5, 5), dosDate(1980, 1, 1), dosTime(0, 0, 0)},
-      {TempDir::localTime(2110, 1, 1, 0, 0, 0), dosDate(2107, 12, 31), dosTime(23, 59, 58)},
-  };
-  for (const Case& c : cases) {
-    TempDir here;
-    here.write("T.BIN", "x");
-    here.setModified("T.BIN", c.when);
-    RunResult r = runInTerminal({"Ft.bin"}, here.path());
-    EXPECT_TRUE(exitedWith(r, 0));
-    const std::string made = here.read("T.FFF");
-    ASSERT_GE(made.size(), 75u) << r.describe();
-    EXPECT_EQ(made.substr(22, 4), nibblePairs(c.date, 2)) << ctime(&c.when);
-    EXPECT_EQ(made.substr(26, 4), nibblePairs(c.time, 2)) << ctime(&c.when);
+TEST_P(InputBlocks, LayoutIndependentOfBlocks) {
+  const BlockCase& c = GetParam();
+  std::mt19937 rng(static_cast<unsigned>(c.size));
+  const std::string data = c.fill == 0 && c.settings.lineLength != 72
+                               ? randomBytes(rng, c.size)
+                               : (c.fill == 0 ? randomBytes(rng, c.size) : std::string(c.size, c.fill));
+  const time_t when = utc(2020, 2, 29, 6, 7, 8);
+  writeDated("BLOCKS.BIN", data, when);
+  std::vector<std::string> args = {"Fblocks.bin"};
+  for (const auto& o : optionsFor(c.settings)) args.push_back(o);
+  RunResult r = runUtc(args);
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  const std::string t = dir.read("BLOCKS.FFF");
+  const std::string expected = textFormOf(data, c.settings, "BIN", when);
+  EXPECT_EQ(t.size(), expected.size());
+  EXPECT_TRUE(t == expected) << "the text form differs from the model; first difference at "
+                             << std::mismatch(t.begin(), t.end(), expected.begin(), expected.end()).first - t.begin();
+  if (c.closing >= 0) {
+    EXPECT_EQ(closingBreaks(expected, c.settings.carat), c.closing) << "the model itself";
+    EXPECT_EQ(closingBreaks(t, c.settings.carat), c.closing);
   }
 }
 
-TEST_F(Encoder, MagicInAnotherCaseIsEncoded) {
-  binary("M.TXT", "Mirzel0000 and more");
-  binary("F.TXT", "mirze");
-  EXPECT_TRUE(exitedWith(run({"Fm.txt"}), 0));
-  EXPECT_TRUE(exitedWith(run({"Ff.txt"}), 0));
-  EXPECT_EQ(dir.read("M.FFF").substr(75), "Mirzel0000 and more^\r\n");
-  EXPECT_EQ(dir.read("F.FFF").substr(75), "mirze^\r\n");
+INSTANTIATE_TEST_SUITE_P(Encoder, InputBlocks, ::testing::ValuesIn(kBlockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The length limit -----------------------------------------------------------
+
+class LengthLimit : public ConversionTest {};
+
+TEST_F(LengthLimit, LargestFileIsConverted) {
+  const size_t size = 16777215;
+  dir.writeSized("HUGE.BIN", size, "head");
+  dir.setModified("HUGE.BIN", utc(1999, 12, 31, 23, 59, 58));
+  RunOptions o;
+  o.timeoutMs = 60000;
+  RunResult r = runUtc({"Fhuge.bin", "^^100"}, {}, o);
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(kMade));
+  const std::string t = dir.read("HUGE.FFF");
+  ASSERT_GE(t.size(), 75u);
+  EXPECT_EQ(t.substr(10, 6), "//////");
+  Settings s;
+  s.controlConversion = false;
+  const std::string expected =
+      textFormOf("head" + std::string(size - 4, '\0'), s, "BIN", utc(1999, 12, 31, 23, 59, 58));
+  EXPECT_EQ(t.size(), expected.size());
+  EXPECT_TRUE(t == expected) << "the text form differs from the model";
+  // The text-file length field holds the low 24 bits of the text form's size.
+  EXPECT_EQ(t.substr(16, 6), nibblePairs(static_cast<uint32_t>(t.size()) & 0xFFFFFF, 3));
 }
 
-// --- Sizes ----------------------------------------------------------------------------------
-
-TEST_F(Encoder, TooBigIsRefusedBeforeAnythingIsMade) {
+TEST_F(LengthLimit, FileOf16MiBIsRefusedBeforeAnythingIsCreated) {
   dir.writeSized("HUGE.BIN", 16777216);
-  RunResult r = run({"Fhuge.bin"});
+  dir.write("OTHER.FFF", "an unrelated text file");
+  RunResult r = runUtc({"Fhuge.bin"});
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kTooBigMessage)));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kTooBigMessage))) << r.describe();
   EXPECT_TRUE(onlyFixturesLeft());
 }
 
-TEST_F(Encoder, LargestFileIsConverted) {
-  dir.writeSized("MAX.BIN", 16777215, "head");
-  RunResult r = run({"Fmax.bin", "^^100"}, {}, [] {
-    RunOptions o;
-    o.timeoutMs = 60000;
-    return o;
-  }());
-  EXPECT_TRUE(exitedWith(r, 0));
-  const std::string made = dir.read("MAX.FFF");
-  ASSERT_GE(made.size(), 75u);
-  EXPECT_EQ(made.substr(10, 6), "//////");
-  EXPECT_EQ(made.substr(16, 6), nibblePairs(static_cast<uint32_t>(made.size() & 0xFFFFFF), 3));
-  EXPECT_EQ(made[72], headerCheck(made));
-  EXPECT_EQ(made.substr(75, 6), "head" + std::string(2, '\0'));
-}
-
-// --- An existing text file --------------------------------------------------------------
-
-TEST_F(Encoder, ExistingTextFileKeptOnNo) {
-  binary("PROG.EXE", "MZ");
-  dir.write("prog.fff", "keep me");
-  RunResult r = run({"Fprog.exe"}, {after("Type \"N\" for NO!\r\n", "x"),
-                                    whenWaiting(keys::kUp), whenWaiting("n")});
+TEST_F(LengthLimit, RefusedBeforeTheQuestion) {
+  dir.writeSized("HUGE.BIN", 16777217);
+  dir.write("HUGE.FFF", "an older text form");
+  RunResult r = runUtc({"Fhuge.bin"});
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(r.stepsDone, 3u);
-  EXPECT_EQ(showBytes(afterBanner(r)),
-            showBytes("PROG.FFF" + text(kDeleteTextFilePrompt) + text(kDeleteDeclined)));
-  EXPECT_EQ(dir.read("prog.fff"), "keep me");
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kTooBigMessage))) << r.describe();
+  EXPECT_EQ(dir.read("HUGE.FFF"), "an older text form");
   EXPECT_TRUE(onlyFixturesLeft());
 }
 
-TEST_F(Encoder, ExistingTextFileReplacedOnYes) {
-  binary("PROG.EXE", "MZ");
-  dir.write("prog.fff", "replace me");
-  RunResult r = run({"Fprog.exe"}, {after("Type \"N\" for NO!\r\n", "Y")});
-  EXPECT_TRUE(exitedWith(r, 0));
-  EXPECT_EQ(showBytes(afterBanner(r)),
-            showBytes("PROG.FFF" + text(kDeleteTextFilePrompt) + text(kDeleteAccepted) +
-                      text(kTextFileMadeBox)));
-  ASSERT_EQ(dir.list().size(), 2u);
-  const std::string made = dir.exists("prog.fff") ? dir.read("prog.fff") : dir.read("PROG.FFF");
-  EXPECT_EQ(made.substr(75), "MZ^\r\n");
+// --- Names and extensions -----------------------------------------------------------
+
+struct NameCase {
+  const char* name;
+  std::string onDisk;       // the binary file
+  std::vector<std::string> args;
+  std::string extension;    // offsets 36 to 38
+  std::string textName;     // the text file, in the current directory
+};
+std::ostream& operator<<(std::ostream& o, const NameCase& c) { return o << c.name; }
+
+const std::vector<NameCase> kNameCases = {
+    {"NoExtension", "PROG", {"Fprog"}, std::string(3, '\0'), "PROG.FFF"},
+    {"OneLetterExtension", "PROG.C", {"Fprog.c"}, std::string("C\0\0", 3), "PROG.FFF"},
+    {"LowerCaseOnDisk", "prog.exe", {"FProg.Exe"}, "EXE", "PROG.FFF"},
+    {"LongExtensionCut", "PROG.ABCD", {"Fprog.abcd"}, "ABC", "PROG.FFF"},
+    {"LastDotCounts", "A.B.C", {"Fa.b.c"}, std::string("C\0\0", 3), "A.B.FFF"},
+    {"TextExtensionAsTyped", "PROG.C", {"Fprog.c", "Etxt"}, std::string("C\0\0", 3), "PROG.txt"},
+    {"OneCharacterTextExtension", "PROG.C", {"Fprog.c", "Ex"}, std::string("C\0\0", 3), "PROG.x"},
+    {"DirectoryInTheName", "SUB/DEEP/PROG.EXE", {"Fsub/deep/prog.exe"}, "EXE", "PROG.FFF"},
+    {"DriveAndBackslashes", "SUB/PROG.COM", {"Fc;sub\\prog.com"}, "COM", "PROG.FFF"},
+    {"DotInTheDirectoryOnly", "SUB.D/PROG", {"Fsub.d/prog"}, std::string(3, '\0'), "PROG.FFF"},
+};
+
+class Names : public ConversionTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(Names, TextFileInTheCurrentDirectory) {
+  const NameCase& c = GetParam();
+  const time_t when = utc(1985, 1, 2, 3, 4, 6);
+  writeDated(c.onDisk, "data\x01", when);
+  const std::vector<std::string> before = dir.list();
+  RunResult r = runUtc(c.args);
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(kMade));
+  Settings s;
+  for (const auto& a : c.args)
+    if (a[0] == 'E') s.textExtension = a.substr(1);
+  ASSERT_TRUE(dir.exists(c.textName)) << "listing: " << ::testing::PrintToString(dir.list());
+  EXPECT_EQ(showBytes(dir.read(c.textName)), showBytes(textFormOf("data\x01", s, c.extension, when)));
+  std::vector<std::string> expected = before;
+  expected.push_back(c.textName);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir.list(), expected) << "exactly one new file, in the current directory";
 }
 
-TEST_F(Encoder, LinkAtTheTextFileNameIsNotWrittenThrough) {
-  binary("PROG.EXE", "MZ");
-  dir.symlink("target-of-link", "PROG.FFF");
-  RunResult r = run({"Fprog.exe"});
+INSTANTIATE_TEST_SUITE_P(Encoder, Names, ::testing::ValuesIn(kNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- An existing text file -----------------------------------------------------------
+
+struct AnswerCase {
+  const char* name;
+  std::vector<std::string> keys;  // sent one step at a time, each once the program waits
+  bool yes;
+};
+std::ostream& operator<<(std::ostream& o, const AnswerCase& c) { return o << c.name; }
+
+const std::vector<AnswerCase> kAnswerCases = {
+    {"UpperY", {"Y"}, true},
+    {"LowerY", {"y"}, true},
+    {"UpperN", {"N"}, false},
+    {"LowerN", {"n"}, false},
+    {"IgnoredKeysThenY", {keys::kUp, "x", keys::kF[1], keys::kEnter, "q", keys::kDelete, "Y"}, true},
+    {"IgnoredKeysThenN", {keys::kLeft, "a", " ", "1", "n"}, false},
+};
+
+class ExistingTextFile : public ConversionTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(ExistingTextFile, QuestionAndAnswer) {
+  const AnswerCase& c = GetParam();
+  const time_t when = utc(1992, 6, 15, 12, 30, 0);
+  writeDated("DEMO.BIN", "\x01\x02\x03", when);
+  dir.write("DEMO.FFF", "an older text form");
+  const std::string question = "DEMO.FFF" + text(kExistsQuestion);
+  std::vector<Step> script;
+  for (size_t i = 0; i < c.keys.size(); ++i)
+    script.push_back(i == 0 ? after(question, c.keys[i]) : whenWaiting(c.keys[i]));
+  RunResult r = runUtc({"Fdemo.bin"}, script);
+  EXPECT_EQ(r.stepsDone, c.keys.size()) << "the program stopped waiting early: " << r.describe();
+  if (c.yes) {
+    EXPECT_TRUE(exitedWith(r, 0));
+    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(question + text(kDeletingMessage) + kMade));
+    EXPECT_EQ(showBytes(dir.read("DEMO.FFF")), showBytes(textFormOf("\x01\x02\x03", Settings{}, "BIN", when)));
+  } else {
+    EXPECT_TRUE(exitedWith(r, 1));
+    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(question + text(kNotDeletedMessage)));
+    EXPECT_EQ(dir.read("DEMO.FFF"), "an older text form");
+  }
+  EXPECT_TRUE(onlyFixturesLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoder, ExistingTextFile, ::testing::ValuesIn(kAnswerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An existing text file found ignoring case is the one asked about and replaced.
+TEST_F(ExistingTextFile, FoundThroughAnotherCase) {
+  const time_t when = utc(2001, 9, 8, 7, 6, 4);
+  writeDated("DEMO.BIN", "abc", when);
+  dir.write("demo.fff", "an older text form");
+  const std::string question = "DEMO.FFF" + text(kExistsQuestion);
+  RunResult r = runUtc({"Fdemo.bin"}, {after(question, "y")});
+  EXPECT_TRUE(exitedWith(r, 0));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(question + text(kDeletingMessage) + kMade));
+  ASSERT_EQ(dir.list().size(), 2u) << ::testing::PrintToString(dir.list());
+  const std::string textName = dir.list()[0] == "DEMO.BIN" ? dir.list()[1] : dir.list()[0];
+  EXPECT_EQ(showBytes(dir.read(textName)), showBytes(textFormOf("abc", Settings{}, "BIN", when)));
+}
+
+// --- The text file's name is the input itself ------------------------------------------
+
+struct SameFileCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<void(const TempDir&)> make;  // makes the files; the input is "DATA"
+  std::string input;                          // the path that holds the input
+  std::string shownName;                      // the text file's name as shown
+};
+std::ostream& operator<<(std::ostream& o, const SameFileCase& c) { return o << c.name; }
+
+const std::string kNoTextForm = "this is no text form, and it must survive\n";
+
+const std::vector<SameFileCase> kSameFileCases = {
+    {"SameName", {"Fx.fff"}, [](const TempDir& d) { d.write("X.FFF", kNoTextForm); }, "X.FFF", "X.FFF"},
+    {"OtherCaseOnDisk", {"FX.FFF"}, [](const TempDir& d) { d.write("x.fff", kNoTextForm); }, "x.fff", "X.FFF"},
+    {"ChosenTextExtension", {"Fx.txt", "Etxt"}, [](const TempDir& d) { d.write("X.TXT", kNoTextForm); }, "X.TXT", "X.txt"},
+    {"HardLink",
+     {"Fsub/data.fff"},
+     [](const TempDir& d) {
+       d.write("SUB/DATA.FFF", kNoTextForm);
+       if (link(d.pathOf("SUB/DATA.FFF").c_str(), d.pathOf("DATA.FFF").c_str()) != 0) abort();
+     },
+     "SUB/DATA.FFF", "DATA.FFF"},
+    {"SymbolicLink",
+     {"Fsub/data.fff"},
+     [](const TempDir& d) {
+       d.write("SUB/DATA.FFF", kNoTextForm);
+       d.symlink("SUB/DATA.FFF", "DATA.FFF");
+     },
+     "SUB/DATA.FFF", "DATA.FFF"},
+};
+
+class TextFileIsTheInput : public ConversionTest, public ::testing::WithParamInterface<SameFileCase> {};
+
+// Refused before anything is asked or deleted.  Should the program ask all the
+// same, the script answers yes, so that the damage shows.
+TEST_P(TextFileIsTheInput, RefusedBeforeTheQuestion) {
+  const SameFileCase& c = GetParam();
+  c.make(dir);
+  RunResult r = runUtc(c.args, {after("Can I delete it?", "Y")});
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes("PROG.FFF\r\n" + text(kAccessDenied)));
-  EXPECT_FALSE(dir.exists("target-of-link"));
+  const std::string shown = afterBanner(r);
+  EXPECT_EQ(shown.find("Can I delete it?"), std::string::npos) << r.describe();
+  EXPECT_EQ(shown.compare(0, c.shownName.size(), c.shownName), 0)
+      << "the message names the text file: " << showBytes(shown);
+  EXPECT_GT(shown.size(), c.shownName.size() + 2) << "a message follows the name";
+  EXPECT_EQ(shown.find(cp("properly made")), std::string::npos);
+  EXPECT_EQ(dir.read(c.input), kNoTextForm);
+  EXPECT_TRUE(onlyFixturesLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoder, TextFileIsTheInput, ::testing::ValuesIn(kSameFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A text file of the same name that is another file is asked about as usual.
+TEST_F(TextFileIsTheInput, AnotherFileOfTheNameIsAskedAbout) {
+  dir.write("SUB/DATA.FFF", kNoTextForm);
+  dir.write("DATA.FFF", "another file");
+  RunResult r = runUtc({"Fsub/data.fff"}, {after("Can I delete it?\r\n", "N")});
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(showBytes(afterBanner(r)),
+            showBytes("DATA.FFF" + text(kExistsQuestion) + text(kNotDeletedMessage)));
+  EXPECT_EQ(dir.read("DATA.FFF"), "another file");
+}
+
+// --- Plus and hash characters that would read back as other escapes ---------------------
+
+struct MarkCase {
+  const char* name;
+  std::vector<std::string> options;
+  char character;
+};
+std::ostream& operator<<(std::ostream& o, const MarkCase& c) { return o << c.name; }
+
+const std::vector<MarkCase> kAmbiguousMarks = {
+    {"PlusZ", {"+Z"}, 'Z'},         {"PlusAt", {"+@"}, '@'},   {"PlusUnderscore", {"+_"}, '_'},
+    {"PlusLowerA", {"+a"}, 'a'},    {"PlusLowerZ", {"+z"}, 'z'}, {"HashLowerA", {"#a"}, 'a'},
+    {"HashTwo", {"#2"}, '2'},       {"HashAt", {"#@"}, '@'},   {"HashBracket", {"#["}, '['},
+    {"HashWithoutExtended", {"^^100", "#M"}, 'M'},
+};
+
+class AmbiguousMarks : public ConversionTest, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(AmbiguousMarks, RefusedNamingTheCharacter) {
+  const MarkCase& c = GetParam();
+  dir.write("IN.BIN", bytes({0x1A, 0x80, 0xC1, 0x41}));
+  dir.write("IN.FFF", "an older text form");
+  std::vector<std::string> args = {"Fin.bin"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  RunResult r = runUtc(args, {after("Can I delete it?", "Y")});
+  EXPECT_TRUE(exitedWith(r, 1));
+  const std::string shown = afterBanner(r);
+  EXPECT_NE(shown.find(std::string("\"") + c.character + "\""), std::string::npos)
+      << "the message names the character: " << r.describe();
+  EXPECT_EQ(shown.find("Can I delete it?"), std::string::npos);
+  EXPECT_EQ(dir.read("IN.FFF"), "an older text form");
+  EXPECT_TRUE(onlyFixturesLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoder, AmbiguousMarks, ::testing::ValuesIn(kAmbiguousMarks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Their neighbours read back without mistake and are taken.
+TEST_F(AmbiguousMarks, NeighboursAreTaken) {
+  for (const auto& options : std::vector<std::vector<std::string>>{
+           {"+`", "#{"}, {"+?", "#1"}, {"+\x7f", "#!"}, {"+\xc0", "#\xff"}}) {
+    dir.write("IN.BIN", bytes({0x1A, 0x80, 0xC1, 0x41}));
+    std::vector<std::string> args = {"Fin.bin"};
+    args.insert(args.end(), options.begin(), options.end());
+    RunResult r = runUtc(args, {after("Can I delete it?", "Y")});
+    EXPECT_TRUE(exitedWith(r, 0)) << options[0] << " " << options[1];
+    Settings s;
+    s.extendedConversion = true;
+    s.plus = static_cast<uint8_t>(options[0][1]);
+    s.hash = static_cast<uint8_t>(options[1][1]);
+    EXPECT_EQ(showBytes(dir.read("IN.FFF").substr(75)), showBytes(bodyOf(bytes({0x1A, 0x80, 0xC1, 0x41}), s)));
+  }
+}
+
+// --- A full disk ----------------------------------------------------------------------
+
+// The current directory is a small tmpfs; mounting needs root.
+class FullDisk : public ConversionTest {
+ protected:
+  void SetUp() override {
+    dir.makeDir("FULL");
+    if (mount("tmpfs", dir.pathOf("FULL").c_str(), "tmpfs", 0, "size=48k") != 0)
+      GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and CAP_SYS_ADMIN)";
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) umount2(dir.pathOf("FULL").c_str(), MNT_DETACH);
+  }
+  bool mounted_ = false;
+};
+
+TEST_F(FullDisk, ShortWriteIsTheDiskFullMessage) {
+  std::mt19937 rng(3);
+  dir.write("BIG.BIN", randomBytes(rng, 200000));
+  RunResult r = runInTerminal({"F" + dir.pathOf("BIG.BIN")}, dir.pathOf("FULL"), {},
+                              [] { RunOptions o; o.env = {"TZ=UTC0"}; return o; }());
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kDiskFullMessage))) << r.describe();
+  // What was written stays: the first header line, without its last fields.
+  const std::string t = dir.read("FULL/BIG.FFF");
+  ASSERT_GE(t.size(), 75u);
+  EXPECT_EQ(t.substr(0, 10), "mirzel0000");
+  EXPECT_EQ(t.substr(16, 6), std::string(6, ' '));
+  EXPECT_EQ(t[72], ' ');
 }
 
 }  // namespace

@@ -154,7 +154,12 @@ bool posix_host::hostPath(const char* dosName, FinalName final, char* out, size_
       error = kFileNotFound;
       return false;
     }
-    path.append(component, before);  // a new name, as the program formed it
+    // A new name, upper-cased as DOS makes every name it creates (a text
+    // extension may have been typed in lower case).
+    for (size_t i = 0; i < n; ++i) {
+      if (component[i] >= 'a' && component[i] <= 'z') component[i] = static_cast<char>(component[i] - 32);
+    }
+    path.append(component, before);
   }
   if (path.length == 0) {  // nothing but a drive: the current directory
     out[0] = '.';
