@@ -4,6 +4,8 @@ namespace text_form {
 
 Body readBody(const uint8_t* body, size_t size, uint8_t carat, uint8_t plus, uint8_t hash) {
   Body result;
+  result.data.reserve(size);
+  result.elements.reserve(size);
   size_t i = 0;
   auto fail = [&](BodyError error, size_t end) {
     result.error = error;

@@ -1,5 +1,5 @@
 // The messages of the encoder, the recognition of a text form and the
-// decoder, word for word.
+// decoder, word for word (namespace `conversion_text`).
 #ifndef MIRZEL_TESTS_CONVERSION_MESSAGES_H
 #define MIRZEL_TESTS_CONVERSION_MESSAGES_H
 
@@ -8,6 +8,7 @@
 #include "expected_messages.h"
 
 namespace mirzel_test {
+namespace conversion_text {
 
 // --- The encoder ----------------------------------------------------------------
 
@@ -105,6 +106,7 @@ const Lines kUnknownCode = {
     "I was expecting chr(0) - chr(31), but was not it.",
 };
 
+}  // namespace conversion_text
 }  // namespace mirzel_test
 
 #endif

@@ -2,7 +2,7 @@
 // the program: the element of each byte, the body with its soft line breaks
 // and the 16,384-byte pending rule, the header line with its nibble pairs and
 // check character.  Also the options that give a set of settings, and a
-// fixture whose runs see the local time as UTC.
+// fixture whose runs see the local time as UTC.  All in namespace `model`.
 #ifndef MIRZEL_TESTS_CONVERSION_MODEL_H
 #define MIRZEL_TESTS_CONVERSION_MODEL_H
 
@@ -15,6 +15,7 @@
 #include "harness/mirzel_test.h"
 
 namespace mirzel_test {
+namespace model {
 
 struct Settings {
   uint8_t carat = '^', plus = '+', hash = '#';
@@ -197,6 +198,7 @@ class ConversionTest : public MirzelTest {
   }
 };
 
+}  // namespace model
 }  // namespace mirzel_test
 
 #endif

@@ -341,6 +341,15 @@ TEST_F(TerminalModes, RestoredWhenHangupSignalEndsTheWait) {
   EXPECT_TRUE(r.termiosRestored) << r.termiosDifference;
 }
 
+// Ctrl-C at a prompt is a key or an interrupt; either way the run ends and
+// the terminal is left as it was.
+TEST_F(TerminalModes, RestoredAfterCtrlC) {
+  RunResult r = run({"+++"}, {after("Type any key to continue.", keys::kCtrlC)});
+  EXPECT_EQ(r.stepsDone, 1u) << r.describe();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(r.termiosRestored) << r.termiosDifference;
+}
+
 TEST_F(TerminalModes, KeysAreNotEchoed) {
   const std::string prompt = "Type any key to continue.\r\n";
   RunResult r = run({"+++"}, {after(prompt, "x")});

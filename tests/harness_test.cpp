@@ -90,7 +90,7 @@ TEST(RunInTerminal, RawBytesScreenTranscriptAndCursor) {
 TEST(RunInTerminal, WindowSizeAndCleanEnvironmentAndDirectory) {
   TempDir dir;
   dir.write("fixture", "x");
-  RunResult r = runInTerminal({"-c", "stty size; echo \"$TERM\"; env | wc -l; ls; pwd"},
+  RunResult r = runInTerminal({"-c", "stty size; echo \"$TERM\"; env | grep -v '^TZ=' | wc -l; ls; pwd"},
                               dir.path(), {}, shell());
   EXPECT_EQ(r.transcript, "25 80\r\nxterm\r\n" + std::string("4\r\nfixture\r\n") + dir.path() +
                               "\r\n")

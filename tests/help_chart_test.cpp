@@ -171,7 +171,7 @@ std::vector<std::string> secondPageScreen() {
 
 // Waits for the prompt, then for the program to wait for a key, then types it.
 std::vector<Step> atThePrompt(const std::string& key) {
-  return {after(kPrompt + "\r\n", ""), whenWaiting(key)};
+  return {after(kPrompt, ""), whenWaiting(key)};
 }
 
 class CharacterChart : public MirzelTest {

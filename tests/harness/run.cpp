@@ -81,6 +81,9 @@ struct ExecImage {
     for (const auto& a : args) argStore.push_back(a);
     envStore = {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir};
     for (const auto& e : o.env) envStore.push_back(e);
+    // The test's own time zone, so that the program and the test agree on
+    // local time (an entry of o.env, coming first, wins).
+    if (const char* tz = std::getenv("TZ")) envStore.push_back(std::string("TZ=") + tz);
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
     for (auto& e : envStore) envp.push_back(e.data());

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "expected_messages.h"
+#include "textform_expected.h"
 #include "harness/mirzel_test.h"
 #include "textform_helpers.h"
 
 namespace mirzel_test {
 namespace {
+
+using namespace textform_expected;
 
 const time_t kRecorded = TempDir::localTime(1992, 6, 15, 12, 30, 0);
 

@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "conversion_messages.h"
@@ -19,7 +22,10 @@
 namespace mirzel_test {
 namespace {
 
-const std::string kMade = text(kTextFormMadeBox);
+using namespace model;
+namespace msg = conversion_text;
+
+const std::string kMade = text(msg::kTextFormMadeBox);
 
 std::string bytes(std::initializer_list<int> values) {
   std::string s;
@@ -259,9 +265,7 @@ class InputBlocks : public ConversionTest, public ::testing::WithParamInterface<
 TEST_P(InputBlocks, LayoutIndependentOfBlocks) {
   const BlockCase& c = GetParam();
   std::mt19937 rng(static_cast<unsigned>(c.size));
-  const std::string data = c.fill == 0 && c.settings.lineLength != 72
-                               ? randomBytes(rng, c.size)
-                               : (c.fill == 0 ? randomBytes(rng, c.size) : std::string(c.size, c.fill));
+  const std::string data = c.fill == 0 ? randomBytes(rng, c.size) : std::string(c.size, c.fill);
   const time_t when = utc(2020, 2, 29, 6, 7, 8);
   writeDated("BLOCKS.BIN", data, when);
   std::vector<std::string> args = {"Fblocks.bin"};
@@ -313,7 +317,7 @@ TEST_F(LengthLimit, FileOf16MiBIsRefusedBeforeAnythingIsCreated) {
   dir.write("OTHER.FFF", "an unrelated text file");
   RunResult r = runUtc({"Fhuge.bin"});
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kTooBigMessage))) << r.describe();
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(msg::kTooBigMessage))) << r.describe();
   EXPECT_TRUE(onlyFixturesLeft());
 }
 
@@ -322,7 +326,7 @@ TEST_F(LengthLimit, RefusedBeforeTheQuestion) {
   dir.write("HUGE.FFF", "an older text form");
   RunResult r = runUtc({"Fhuge.bin"});
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kTooBigMessage))) << r.describe();
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(msg::kTooBigMessage))) << r.describe();
   EXPECT_EQ(dir.read("HUGE.FFF"), "an older text form");
   EXPECT_TRUE(onlyFixturesLeft());
 }
@@ -364,12 +368,14 @@ TEST_P(Names, TextFileInTheCurrentDirectory) {
   Settings s;
   for (const auto& a : c.args)
     if (a[0] == 'E') s.textExtension = a.substr(1);
-  ASSERT_TRUE(dir.exists(c.textName)) << "listing: " << ::testing::PrintToString(dir.list());
-  EXPECT_EQ(showBytes(dir.read(c.textName)), showBytes(textFormOf("data\x01", s, c.extension, when)));
-  std::vector<std::string> expected = before;
-  expected.push_back(c.textName);
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(dir.list(), expected) << "exactly one new file, in the current directory";
+  // Exactly one new entry, in the current directory; a name formed with a
+  // lower-case text extension may be created in either case.
+  std::vector<std::string> added;
+  for (const auto& n : dir.list())
+    if (std::find(before.begin(), before.end(), n) == before.end()) added.push_back(n);
+  ASSERT_EQ(added.size(), 1u) << ::testing::PrintToString(dir.list());
+  EXPECT_EQ(strcasecmp(added[0].c_str(), c.textName.c_str()), 0) << added[0];
+  EXPECT_EQ(showBytes(dir.read(added[0])), showBytes(textFormOf("data\x01", s, c.extension, when)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoder, Names, ::testing::ValuesIn(kNameCases),
@@ -400,7 +406,7 @@ TEST_P(ExistingTextFile, QuestionAndAnswer) {
   const time_t when = utc(1992, 6, 15, 12, 30, 0);
   writeDated("DEMO.BIN", "\x01\x02\x03", when);
   dir.write("DEMO.FFF", "an older text form");
-  const std::string question = "DEMO.FFF" + text(kExistsQuestion);
+  const std::string question = "DEMO.FFF" + text(msg::kExistsQuestion);
   std::vector<Step> script;
   for (size_t i = 0; i < c.keys.size(); ++i)
     script.push_back(i == 0 ? after(question, c.keys[i]) : whenWaiting(c.keys[i]));
@@ -408,11 +414,11 @@ TEST_P(ExistingTextFile, QuestionAndAnswer) {
   EXPECT_EQ(r.stepsDone, c.keys.size()) << "the program stopped waiting early: " << r.describe();
   if (c.yes) {
     EXPECT_TRUE(exitedWith(r, 0));
-    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(question + text(kDeletingMessage) + kMade));
+    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(question + text(msg::kDeletingMessage) + kMade));
     EXPECT_EQ(showBytes(dir.read("DEMO.FFF")), showBytes(textFormOf("\x01\x02\x03", Settings{}, "BIN", when)));
   } else {
     EXPECT_TRUE(exitedWith(r, 1));
-    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(question + text(kNotDeletedMessage)));
+    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(question + text(msg::kNotDeletedMessage)));
     EXPECT_EQ(dir.read("DEMO.FFF"), "an older text form");
   }
   EXPECT_TRUE(onlyFixturesLeft());
@@ -426,10 +432,10 @@ TEST_F(ExistingTextFile, FoundThroughAnotherCase) {
   const time_t when = utc(2001, 9, 8, 7, 6, 4);
   writeDated("DEMO.BIN", "abc", when);
   dir.write("demo.fff", "an older text form");
-  const std::string question = "DEMO.FFF" + text(kExistsQuestion);
+  const std::string question = "DEMO.FFF" + text(msg::kExistsQuestion);
   RunResult r = runUtc({"Fdemo.bin"}, {after(question, "y")});
   EXPECT_TRUE(exitedWith(r, 0));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(question + text(kDeletingMessage) + kMade));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(question + text(msg::kDeletingMessage) + kMade));
   ASSERT_EQ(dir.list().size(), 2u) << ::testing::PrintToString(dir.list());
   const std::string textName = dir.list()[0] == "DEMO.BIN" ? dir.list()[1] : dir.list()[0];
   EXPECT_EQ(showBytes(dir.read(textName)), showBytes(textFormOf("abc", Settings{}, "BIN", when)));
@@ -497,7 +503,7 @@ TEST_F(TextFileIsTheInput, AnotherFileOfTheNameIsAskedAbout) {
   RunResult r = runUtc({"Fsub/data.fff"}, {after("Can I delete it?\r\n", "N")});
   EXPECT_TRUE(exitedWith(r, 1));
   EXPECT_EQ(showBytes(afterBanner(r)),
-            showBytes("DATA.FFF" + text(kExistsQuestion) + text(kNotDeletedMessage)));
+            showBytes("DATA.FFF" + text(msg::kExistsQuestion) + text(msg::kNotDeletedMessage)));
   EXPECT_EQ(dir.read("DATA.FFF"), "another file");
 }
 
@@ -578,7 +584,7 @@ TEST_F(FullDisk, ShortWriteIsTheDiskFullMessage) {
   RunResult r = runInTerminal({"F" + dir.pathOf("BIG.BIN")}, dir.pathOf("FULL"), {},
                               [] { RunOptions o; o.env = {"TZ=UTC0"}; return o; }());
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kDiskFullMessage))) << r.describe();
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(msg::kDiskFullMessage))) << r.describe();
   // What was written stays: the first header line, without its last fields.
   const std::string t = dir.read("FULL/BIG.FFF");
   ASSERT_GE(t.size(), 75u);

@@ -1,0 +1,100 @@
+// The encoder's and the decoder's loops over in-memory files: each iteration
+// is a whole run of the program on a 1 MiB binary file or its text form, in
+// the memory host, so that the figures follow the loops and not a disk.
+// Throughput is counted in bytes of the binary file, as bench/run.sh counts.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "memory_host.h"
+
+namespace {
+
+const size_t kInputSize = 1 << 20;
+
+std::vector<uint8_t> repeatedTo(const std::vector<uint8_t>& piece, size_t size) {
+  std::vector<uint8_t> bytes;
+  while (!piece.empty() && bytes.size() < size) bytes.insert(bytes.end(), piece.begin(), piece.end());
+  bytes.resize(piece.empty() ? 0 : size);
+  return bytes;
+}
+
+std::vector<uint8_t> fileBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> randomBytes() {
+  std::mt19937 generator(8);
+  std::vector<uint8_t> bytes(kInputSize);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(generator());
+  return bytes;
+}
+
+// A real program: this benchmark's own executable.
+std::vector<uint8_t> programBytes() { return repeatedTo(fileBytes("/proc/self/exe"), kInputSize); }
+
+// Real text with its line ends and tabs.
+std::vector<uint8_t> textBytes() {
+  return repeatedTo(fileBytes("/usr/share/common-licenses/GPL-3"), kInputSize);
+}
+
+const std::vector<uint8_t>& input(int kind) {
+  static const std::vector<uint8_t> inputs[3] = {randomBytes(), programBytes(), textBytes()};
+  return inputs[kind];
+}
+
+const char* const kInputNames[3] = {"random", "program", "text"};
+const char* const kSettings[2] = {"", " + ^^31"};
+
+void encode(benchmark::State& state, int kind, const char* options) {
+  const std::vector<uint8_t>& binary = input(kind);
+  if (binary.empty()) return state.SkipWithError("no input file");
+  memory_host::putFile("IN.BIN", binary);
+  const std::string commandLine = std::string("FIN.BIN") + options;
+  for (auto _ : state) {
+    memory_host::removeFile("IN.FFF");
+    if (memory_host::run(commandLine) != 0) return state.SkipWithError("the encoder failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
+  state.counters["text_bytes"] = static_cast<double>(memory_host::findFile("IN.FFF")->size());
+}
+
+void decode(benchmark::State& state, int kind, const char* options) {
+  const std::vector<uint8_t>& binary = input(kind);
+  if (binary.empty()) return state.SkipWithError("no input file");
+  memory_host::putFile("IN.BIN", binary);
+  memory_host::removeFile("IN.FFF");
+  if (memory_host::run(std::string("FIN.BIN") + options) != 0) {
+    return state.SkipWithError("the encoder failed");
+  }
+  for (auto _ : state) {
+    memory_host::removeFile("IN.BIN");
+    if (memory_host::run("FIN.FFF") != 0) return state.SkipWithError("the decoder failed");
+  }
+  const std::vector<uint8_t>* restored = memory_host::findFile("IN.BIN");
+  if (restored == nullptr || *restored != binary) return state.SkipWithError("not restored");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
+}
+
+// encode/random/default, encode/random/+_^^31, ..., decode/text/+_^^31
+int registerAll() {
+  for (int kind = 0; kind < 3; ++kind) {
+    for (const char* options : kSettings) {
+      std::string suffix = std::string(kInputNames[kind]) + (*options ? "/+_^^31" : "/default");
+      benchmark::RegisterBenchmark(("encode/" + suffix).c_str(), encode, kind, options);
+      benchmark::RegisterBenchmark(("decode/" + suffix).c_str(), decode, kind, options);
+    }
+  }
+  return 0;
+}
+
+const int registered = registerAll();
+
+}  // namespace
+
+BENCHMARK_MAIN();
