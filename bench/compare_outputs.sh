@@ -42,7 +42,7 @@ make_input() {  # make_input FILE SIZE MIX
                tr '\040-\377' '\000-\037\000-\037\000-\037\000-\037\000-\037\000-\037\000-\037' ;;
     high) head -c "$size" /dev/urandom | tr '\000-\177' '\200-\377' ;;
     marks) head -c "$size" /dev/urandom | tr '\000-\377' '^+#~!2\r\n\032\033A a\000\212\336' ;;
-    text) while :; do cat /usr/share/common-licenses/*; done 2>/dev/null | head -c "$size" ;;
+    text) cat /usr/share/common-licenses/* /usr/share/common-licenses/* | head -c "$size" ;;
     zeros) head -c "$size" /dev/zero ;;
   esac >"$file"
 }

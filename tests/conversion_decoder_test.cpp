@@ -32,7 +32,7 @@ std::string bytes(std::initializer_list<int> values) {
   return s;
 }
 
-class Decoder : public ConversionTest {
+class Decoding : public ConversionTest {
  protected:
   // T.FFF with this body and a sound header line that records `length`.
   void textForm(const std::string& body, size_t length, HeaderFields f = {}) {
@@ -99,7 +99,7 @@ const std::vector<TransitionCase> kTransitions = {
     {"HashBeforeControlLetterNoFolding", "^aa^A", bytes({0xA1, 0x01}), '^', '+', 'a'},
 };
 
-class Transitions : public Decoder, public ::testing::WithParamInterface<TransitionCase> {};
+class Transitions : public Decoding, public ::testing::WithParamInterface<TransitionCase> {};
 
 TEST_P(Transitions, DecodeExactly) {
   const TransitionCase& c = GetParam();
@@ -115,7 +115,7 @@ TEST_P(Transitions, DecodeExactly) {
   EXPECT_TRUE(hasRecordedTime("T.BIN"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoder, Transitions, ::testing::ValuesIn(kTransitions),
+INSTANTIATE_TEST_SUITE_P(Decoding, Transitions, ::testing::ValuesIn(kTransitions),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- The errors, with the exact screen ------------------------------------------------
@@ -160,7 +160,7 @@ const std::vector<ErrorCase> kErrors = {
      unknown(last80(k120 + "^{"))},
 };
 
-class Errors : public Decoder, public ::testing::WithParamInterface<ErrorCase> {};
+class Errors : public Decoding, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(Errors, ShownInTheirContext) {
   const ErrorCase& c = GetParam();
@@ -176,7 +176,7 @@ TEST_P(Errors, ShownInTheirContext) {
   EXPECT_FALSE(hasRecordedTime("T.BIN"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoder, Errors, ::testing::ValuesIn(kErrors),
+INSTANTIATE_TEST_SUITE_P(Decoding, Errors, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Input and output blocks -------------------------------------------------------------
@@ -208,7 +208,7 @@ const std::vector<BlockCase> kBlockCases = {
      std::string(40000, '\0')},
 };
 
-class Blocks : public Decoder, public ::testing::WithParamInterface<BlockCase> {};
+class Blocks : public Decoding, public ::testing::WithParamInterface<BlockCase> {};
 
 TEST_P(Blocks, DecodeAcrossBoundaries) {
   const BlockCase& c = GetParam();
@@ -222,10 +222,10 @@ TEST_P(Blocks, DecodeAcrossBoundaries) {
   EXPECT_TRUE(hasRecordedTime("T.BIN"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoder, Blocks, ::testing::ValuesIn(kBlockCases),
+INSTANTIATE_TEST_SUITE_P(Decoding, Blocks, ::testing::ValuesIn(kBlockCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Decoder, MissingErrorAtTheEndOfAFullBlock) {
+TEST_F(Decoding, MissingErrorAtTheEndOfAFullBlock) {
   textForm(kX1 + "^", 32768);
   RunResult r = runUtc({"Ft.fff"});
   EXPECT_TRUE(exitedWith(r, 1));
@@ -234,7 +234,7 @@ TEST_F(Decoder, MissingErrorAtTheEndOfAFullBlock) {
 }
 
 // Bytes of earlier input blocks are never shown.
-TEST_F(Decoder, ContextFromTheCurrentBlockOnly) {
+TEST_F(Decoding, ContextFromTheCurrentBlockOnly) {
   textForm(kX1 + "^{", 32768);
   RunResult r = runUtc({"Ft.fff"});
   EXPECT_TRUE(exitedWith(r, 1));
@@ -248,7 +248,7 @@ TEST_F(Decoder, ContextFromTheCurrentBlockOnly) {
   EXPECT_EQ(dir.read("T.BIN"), std::string(32768, 'x')) << "the full output block was written";
 }
 
-TEST_F(Decoder, ErrorAfter40000BytesLeavesOneBlockWithoutTheDate) {
+TEST_F(Decoding, ErrorAfter40000BytesLeavesOneBlockWithoutTheDate) {
   textForm(std::string(40000, 'q') + "^{" + std::string(100, 'q'), 40101);
   RunResult r = runUtc({"Ft.fff"});
   EXPECT_TRUE(exitedWith(r, 1));
@@ -259,7 +259,7 @@ TEST_F(Decoder, ErrorAfter40000BytesLeavesOneBlockWithoutTheDate) {
 
 // --- The length check --------------------------------------------------------------------
 
-TEST_F(Decoder, LengthMismatchDeletesTheResult) {
+TEST_F(Decoding, LengthMismatchDeletesTheResult) {
   for (size_t recorded : {3u, 5u, 0u, 4u + 65536u}) {
     textForm("ab^Ad", recorded);
     RunResult r = runUtc({"Ft.fff"});
@@ -269,7 +269,7 @@ TEST_F(Decoder, LengthMismatchDeletesTheResult) {
   }
 }
 
-TEST_F(Decoder, IgnoredLengthKeepsTheResultWithItsDate) {
+TEST_F(Decoding, IgnoredLengthKeepsTheResultWithItsDate) {
   textForm("ab^Ad", 5);
   RunResult r = runUtc({"Ft.fff", "--"});
   EXPECT_TRUE(exitedWith(r, 0));
@@ -280,7 +280,7 @@ TEST_F(Decoder, IgnoredLengthKeepsTheResultWithItsDate) {
 
 // The comparison is of characters: a length field that holds no nibble
 // pairs matches no length, whatever getNibblePair would make of it.
-TEST_F(Decoder, LengthFieldOutsideTheNibbleRangeMatchesNothing) {
+TEST_F(Decoding, LengthFieldOutsideTheNibbleRangeMatchesNothing) {
   HeaderFields f;
   // "    `$": as numbers the last pair would be (40h << 4 cut to 8 bits) | 4,
   // which is 4, the length of the body.
@@ -297,7 +297,7 @@ TEST_F(Decoder, LengthFieldOutsideTheNibbleRangeMatchesNothing) {
 }
 
 // Lengths are compared modulo 16,777,216.
-TEST_F(Decoder, LengthsDifferingBy16MiBAreEqual) {
+TEST_F(Decoding, LengthsDifferingBy16MiBAreEqual) {
   HeaderFields f;
   f.binaryLength = 1;
   dir.writeSized("T.FFF", 75 + 16777217, headerOf(f));  // a body of NUL bytes
@@ -313,7 +313,7 @@ TEST_F(Decoder, LengthsDifferingBy16MiBAreEqual) {
 }
 
 // The date and time words are set as they stand, seconds in two-second steps.
-TEST_F(Decoder, RecordedDateAndTimeAreSet) {
+TEST_F(Decoding, RecordedDateAndTimeAreSet) {
   for (time_t when : {utc(1980, 1, 1, 0, 0, 0), utc(2044, 2, 29, 22, 58, 46), utc(2107, 12, 31, 23, 59, 58)}) {
     HeaderFields f;
     f.date = dosDateOf(when);
@@ -347,7 +347,7 @@ const std::vector<NameCase> kNames = {
     {"TypedWithDriveAndOtherCase", "SUB/t.txt", {"Fc;sub\\T.TXT"}, "DAT", "T.DAT"},
 };
 
-class OutputName : public Decoder, public ::testing::WithParamInterface<NameCase> {};
+class OutputName : public Decoding, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(OutputName, InTheCurrentDirectory) {
   const NameCase& c = GetParam();
@@ -367,11 +367,11 @@ TEST_P(OutputName, InTheCurrentDirectory) {
   EXPECT_EQ(dir.read(c.output), "abc");
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoder, OutputName, ::testing::ValuesIn(kNames),
+INSTANTIATE_TEST_SUITE_P(Decoding, OutputName, ::testing::ValuesIn(kNames),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The extension field must not move the result out of the current directory.
-TEST_F(Decoder, PathMarksInTheExtensionAreRefused) {
+TEST_F(Decoding, PathMarksInTheExtensionAreRefused) {
   dir.makeDir("X");
   for (const std::string& ext : {std::string("/X\0", 3), std::string("\\\0\0", 3), std::string("A:B"),
                                  std::string("..\\"), std::string("X/Y"), std::string("C:\0", 3)}) {
@@ -389,7 +389,7 @@ TEST_F(Decoder, PathMarksInTheExtensionAreRefused) {
 
 // --- An existing file of the output name ------------------------------------------------------
 
-TEST_F(Decoder, ExistingNonEmptyFileIsRefused) {
+TEST_F(Decoding, ExistingNonEmptyFileIsRefused) {
   textForm("abc", 3);
   dir.write("T.BIN", "the original software");
   RunResult r = runUtc({"Ft.fff"});
@@ -399,7 +399,7 @@ TEST_F(Decoder, ExistingNonEmptyFileIsRefused) {
   EXPECT_TRUE(onlyFixturesLeft());
 }
 
-TEST_F(Decoder, ExistingFileFoundThroughAnotherCaseIsRefused) {
+TEST_F(Decoding, ExistingFileFoundThroughAnotherCaseIsRefused) {
   textForm("abc", 3);
   dir.write("t.Bin", "the original software");
   RunResult r = runUtc({"Ft.fff"});
@@ -410,7 +410,7 @@ TEST_F(Decoder, ExistingFileFoundThroughAnotherCaseIsRefused) {
 }
 
 // A text form whose own name is its output name is not decoded over itself.
-TEST_F(Decoder, TextFormNamedAsItsOutputIsRefused) {
+TEST_F(Decoding, TextFormNamedAsItsOutputIsRefused) {
   HeaderFields f;
   f.binaryLength = 3;
   const std::string form = textFormWith("abc", f);
@@ -421,7 +421,7 @@ TEST_F(Decoder, TextFormNamedAsItsOutputIsRefused) {
   EXPECT_EQ(dir.read("T.BIN"), form);
 }
 
-TEST_F(Decoder, ExistingEmptyFileIsReplaced) {
+TEST_F(Decoding, ExistingEmptyFileIsReplaced) {
   textForm("abc", 3);
   dir.write("T.BIN", "");
   RunResult r = runUtc({"Ft.fff"});
@@ -431,7 +431,7 @@ TEST_F(Decoder, ExistingEmptyFileIsReplaced) {
   EXPECT_TRUE(onlyFixturesLeft());
 }
 
-TEST_F(Decoder, ExistingEmptyFileInAnotherCaseIsReplaced) {
+TEST_F(Decoding, ExistingEmptyFileInAnotherCaseIsReplaced) {
   textForm("abc", 3);
   dir.write("t.bin", "");
   RunResult r = runUtc({"Ft.fff"});
@@ -440,8 +440,18 @@ TEST_F(Decoder, ExistingEmptyFileInAnotherCaseIsReplaced) {
   EXPECT_TRUE(onlyFixturesLeft()) << "the entry found is the one replaced";
 }
 
+// A directory of the output name cannot be opened.
+TEST_F(Decoding, DirectoryOfTheOutputNameIsNoAccess) {
+  textForm("abc", 3);
+  dir.makeDir("T.BIN");
+  RunResult r = runUtc({"Ft.fff"});
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes("T.BIN\r\n" + text(kAccessDenied))) << r.describe();
+  EXPECT_TRUE(onlyFixturesLeft());
+}
+
 // A symbolic link at the output name is never written through.
-TEST_F(Decoder, SymbolicLinkAtTheOutputNameIsRefused) {
+TEST_F(Decoding, SymbolicLinkAtTheOutputNameIsRefused) {
   textForm("abc", 3);
   dir.makeDir("ELSEWHERE");
   dir.symlink("ELSEWHERE/TARGET", "T.BIN");  // dangling
@@ -463,7 +473,7 @@ TEST_F(Decoder, SymbolicLinkAtTheOutputNameIsRefused) {
 
 // --- A full disk ----------------------------------------------------------------------------
 
-TEST_F(Decoder, FullDiskIsTheDiskFullMessage) {
+TEST_F(Decoding, FullDiskIsTheDiskFullMessage) {
   dir.makeDir("FULL");
   if (mount("tmpfs", dir.pathOf("FULL").c_str(), "tmpfs", 0, "size=48k") != 0)
     GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and CAP_SYS_ADMIN)";

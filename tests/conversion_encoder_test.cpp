@@ -507,6 +507,34 @@ TEST_F(TextFileIsTheInput, AnotherFileOfTheNameIsAskedAbout) {
   EXPECT_EQ(dir.read("DATA.FFF"), "another file");
 }
 
+// A directory of the text file's name is refused with "No access allowed.":
+// by the existence test (as on DOS, which opens no directory), or, where the
+// host opens it, by the delete that the answer Y asks for.
+TEST_F(ExistingTextFile, DirectoryOfTheNameIsNoAccess) {
+  dir.write("DEMO.BIN", "abc");
+  dir.makeDir("DEMO.FFF");
+  RunResult r = runUtc({"Fdemo.bin"}, {after("Can I delete it?", "Y")});
+  EXPECT_TRUE(exitedWith(r, 1));
+  const std::string shown = afterBanner(r);
+  const std::string atTheOpen = "DEMO.FFF\r\n" + text(kAccessDenied);
+  const std::string atTheDelete =
+      "DEMO.FFF" + text(msg::kExistsQuestion) + text(msg::kDeletingMessage) + text(kAccessDenied);
+  EXPECT_TRUE(shown == atTheOpen || shown == atTheDelete) << r.describe();
+  EXPECT_TRUE(onlyFixturesLeft());
+}
+
+// The text file is never written through a symbolic link at its name.
+TEST_F(ExistingTextFile, DanglingSymbolicLinkIsRefused) {
+  dir.write("DEMO.BIN", "abc");
+  dir.makeDir("ELSEWHERE");
+  dir.symlink("ELSEWHERE/TARGET", "DEMO.FFF");
+  RunResult r = runUtc({"Fdemo.bin"});
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes("DEMO.FFF\r\n" + text(kAccessDenied))) << r.describe();
+  EXPECT_FALSE(dir.exists("ELSEWHERE/TARGET"));
+  EXPECT_TRUE(onlyFixturesLeft());
+}
+
 // --- Plus and hash characters that would read back as other escapes ---------------------
 
 struct MarkCase {
@@ -543,6 +571,15 @@ TEST_P(AmbiguousMarks, RefusedNamingTheCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Encoder, AmbiguousMarks, ::testing::ValuesIn(kAmbiguousMarks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A digit as plus character never gets that far: the option itself fails.
+TEST_F(AmbiguousMarks, DigitAsPlusCharacterIsAnOptionFailure) {
+  dir.write("IN.BIN", "abc");
+  RunResult r = runUtc({"Fin.bin", "+2"});
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(" Fin.bin +\r\n" + lastLine(kPlusRangeMessage)));
+  EXPECT_TRUE(onlyFixturesLeft());
+}
 
 // Their neighbours read back without mistake and are taken.
 TEST_F(AmbiguousMarks, NeighboursAreTaken) {
