@@ -5,9 +5,12 @@
 // far as opening the named file, the option parser has left settings and a
 // name that keep the promises of cmdline/options.h.
 //
-// The file system holds a binary file A, a file A.FFF that is no text form,
-// the worked example text form B.FFF and a binary file D\C.TXT, so that the
-// runs that parse go on into the converters with the settings they typed.
+// The bytes after the first CR of an input are the keys typed at the
+// questions and the chart's prompt; when they are used up, a key read ends
+// the run as the end of input does.  The file system holds a binary file A,
+// a file A.FFF that is no text form, the worked example text form B.FFF and
+// a binary file D\C.TXT, so that the runs that parse go on into the
+// converters with the settings they typed.
 #include <string.h>
 
 #include <string>
@@ -22,6 +25,7 @@ using fuzz_host::expect;
 
 const size_t kLongestTail = 126;
 const uint8_t kCR = 13;
+const size_t kMostKeys = 8;
 
 // The worked example: DEMO.BIN (41 00 0D 0A 1A 5E 85 C1 of 15 June 1992,
 // 12:30:00) made with "+".
@@ -88,8 +92,9 @@ std::vector<uint8_t> bytesOf(const char* text, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  size_t length = 0;
-  while (length < size && length < kLongestTail && data[length] != kCR) ++length;
+  const uint8_t* cr = size == 0 ? nullptr : static_cast<const uint8_t*>(memchr(data, kCR, size));
+  const size_t firstCR = cr == nullptr ? size : static_cast<size_t>(cr - data);
+  const size_t length = firstCR < kLongestTail ? firstCR : kLongestTail;
   std::vector<uint8_t> before(data, data + length);
   before.push_back(kCR);
 
@@ -99,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_host::addFile("A.FFF", bytesOf("old text\r\n", 10), 0x18CF, 0x63C0);
   fuzz_host::addFile("B.FFF", workedExample(), 0x18CF, 0x63C0);
   fuzz_host::addFile("D\\C.TXT", bytesOf("in a directory\r\n", 16), 0x18CF, 0x63C0);
-  fuzz_host::setKeys({0x1500 | 'Y', 0x1500 | 'Y'});
+  std::vector<uint16_t> keys;
+  for (size_t i = firstCR + 1; i < size && keys.size() < kMostKeys; ++i) keys.push_back(data[i]);
+  fuzz_host::setKeys(keys);
   fuzz_host::setOpenObserver(checkParsedRecords);
   opened = false;
 

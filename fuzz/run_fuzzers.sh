@@ -27,8 +27,8 @@ for target in $TARGETS; do
   mkdir -p "$WORK/$target"
   options=""
   [ -f "$ROOT/fuzz/$target.dict" ] && options="-dict=$ROOT/fuzz/$target.dict"
-  # A command tail holds 126 bytes and its CR; the rest of an input is cut.
-  [ "$target" = option_scanner ] && options="$options -max_len=128"
+  # A command tail of 126 bytes, its CR, and a few keys.
+  [ "$target" = option_scanner ] && options="$options -max_len=160"
   log="$WORK/$target.log"
   echo "== $target, $SECONDS_PER_TARGET s"
   if (cd "$WORK" && "$BUILD/fuzz/$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 \

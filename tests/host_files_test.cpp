@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "harness/mirzel_test.h"
-#include "textform_expected.h"
+#include "conversion_messages.h"
 #include "textform_helpers.h"
 
 namespace mirzel_test {
 namespace {
 
-using namespace textform_expected;
+using namespace conversion_text;
 
 class HostFiles : public MirzelTest {};
 

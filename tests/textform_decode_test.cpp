@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "textform_expected.h"
+#include "conversion_messages.h"
 #include "harness/mirzel_test.h"
 #include "textform_helpers.h"
 
 namespace mirzel_test {
 namespace {
 
-using namespace textform_expected;
+using namespace conversion_text;
 
 const time_t kRecorded = TempDir::localTime(1992, 6, 15, 12, 30, 0);
 
@@ -182,7 +182,7 @@ TEST_F(Decoder, ExistingFileIsNeverReplaced) {
   dir.write("t.bin", "old");
   RunResult r = run({"Ft.fff"});
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes("T.BIN" + text(kOriginalIsHereMessage)));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes("T.BIN" + text(kRefusalMessage)));
   EXPECT_EQ(dir.read("t.bin"), "old");
   EXPECT_TRUE(onlyFixturesLeft());
 }
@@ -211,7 +211,7 @@ TEST_F(Decoder, NotOverItself) {
   textForm("T.BIN", "x", 1);
   RunResult r = run({"Ft.bin"});
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes("T.BIN" + text(kOriginalIsHereMessage)));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes("T.BIN" + text(kRefusalMessage)));
 }
 
 // --- Decoding errors -------------------------------------------------------------------
@@ -236,7 +236,7 @@ const std::vector<ErrorCase> kErrors = {
     {"CaratAtTheEnd", "ab^", "<-" + text(kMissingAfterCarat)},
     {"PlusAtTheEnd", "ab^+", "<-" + text(kMissingAfterPlus)},
     {"HashAtTheEnd", "ab^#", "<-" + text(kMissingAfterHash)},
-    {"CarriageReturnAtTheEnd", "ab^\r", "<-" + text(kMissingAfterCR)},
+    {"CarriageReturnAtTheEnd", "ab^\r", "<-" + text(kMissingLineFeed)},
 };
 
 class DecoderErrors : public Decoder, public ::testing::WithParamInterface<ErrorCase> {};
@@ -268,7 +268,7 @@ TEST_F(Decoder, ShortFileWithMagicIsRefused) {
   dir.write("S.FFF", headerLine(f).substr(0, 74));
   RunResult r = run({"Fs.fff"});
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kShortTextFormMessage)));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kShortFileMessage)));
   EXPECT_TRUE(onlyFixturesLeft());
 }
 
@@ -276,7 +276,7 @@ TEST_F(Decoder, SixByteFileWithMagicIsRefused) {
   dir.write("S.FFF", "mirzel");
   RunResult r = run({"Fs.fff"});
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kShortTextFormMessage)));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kShortFileMessage)));
 }
 
 TEST_F(Decoder, OtherVersionIsRefused) {
@@ -315,7 +315,7 @@ TEST_F(Warnings, EditedHeaderLineDeclined) {
                                  whenWaiting(keys::kF[1]), whenWaiting("n")});
   EXPECT_TRUE(exitedWith(r, 1));
   EXPECT_EQ(r.stepsDone, 3u);
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kHeaderWarning) + text(kWarningDeclined)));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kHeaderWarning) + text(kNoAbortingLine)));
   EXPECT_TRUE(onlyFixturesLeft());
 }
 
@@ -323,7 +323,7 @@ TEST_F(Warnings, EditedHeaderLineAcceptedDecodesWithIt) {
   editedTextForm();
   RunResult r = run({"Ft.fff"}, {after("unless you know what you did.\r\n", "y")});
   EXPECT_TRUE(exitedWith(r, 0));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kHeaderWarning) + text(kWarningAccepted) +
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kHeaderWarning) + text(kYesConvertingLine) +
                                                  text(kSoftwareMadeBox)));
   EXPECT_EQ(dir.read("T.BIX"), "x");
 }
@@ -333,7 +333,7 @@ TEST_F(Warnings, TypedOptionsDeclinedEndsWithZero) {
   RunResult r = run({"Ft.fff", "L50"}, {after("I WILL NOT MISTAKE IT!\r\n", "N")});
   EXPECT_TRUE(exitedWith(r, 0));
   EXPECT_EQ(showBytes(afterBanner(r)),
-            showBytes(text(kOptionsWarning) + text(kWarningDeclined)));
+            showBytes(text(kOptionsWarning) + text(kNoAbortingLine)));
   EXPECT_TRUE(onlyFixturesLeft());
 }
 
@@ -342,7 +342,7 @@ TEST_F(Warnings, TypedOptionsAcceptedUseTheFileCharacters) {
   textForm("T.FFF", "^2~2", 3);
   RunResult r = run({"Ft.fff", "^~"}, {after("I WILL NOT MISTAKE IT!\r\n", "Y")});
   EXPECT_TRUE(exitedWith(r, 0));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kOptionsWarning) + text(kWarningAccepted) +
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kOptionsWarning) + text(kYesConvertingLine) +
                                                  text(kSoftwareMadeBox)));
   EXPECT_EQ(dir.read("T.BIN"), "^~2");
 }
@@ -353,8 +353,8 @@ TEST_F(Warnings, BothAcceptedShowTwoYesLines) {
                                       after("I WILL NOT MISTAKE IT!\r\n", "Y")});
   EXPECT_TRUE(exitedWith(r, 0));
   EXPECT_EQ(showBytes(afterBanner(r)),
-            showBytes(text(kHeaderWarning) + text(kWarningAccepted) + text(kOptionsWarning) +
-                      text(kWarningAccepted) + text(kSoftwareMadeBox)));
+            showBytes(text(kHeaderWarning) + text(kYesConvertingLine) + text(kOptionsWarning) +
+                      text(kYesConvertingLine) + text(kSoftwareMadeBox)));
 }
 
 TEST_F(Warnings, FileNameAndDashDashAreNoOptions) {
@@ -370,7 +370,7 @@ TEST_F(Warnings, AnswerFromStandardInput) {
   RunResult yes = runNoTty({"Ft.fff", "L50"}, "qy");
   EXPECT_TRUE(exitedWith(yes, 0));
   EXPECT_EQ(showBytes(afterBanner(yes)), showBytes(text(kOptionsWarning) +
-                                                   text(kWarningAccepted) +
+                                                   text(kYesConvertingLine) +
                                                    text(kSoftwareMadeBox)));
 }
 
@@ -379,7 +379,7 @@ TEST_F(Warnings, EndOfInputIsNoYes) {
   RunResult r = runNoTty({"Ft.fff", "L50"}, "");
   EXPECT_FALSE(r.timedOut);
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(afterBanner(r).find(text(kWarningAccepted)), std::string::npos) << r.describe();
+  EXPECT_EQ(afterBanner(r).find(text(kYesConvertingLine)), std::string::npos) << r.describe();
   EXPECT_TRUE(onlyFixturesLeft());
 }
 
