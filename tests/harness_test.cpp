@@ -114,6 +114,22 @@ TEST(RunInTerminal, KeysWhenWaitingAndEscapeSequencesArriveRaw) {
   EXPECT_NE(r.transcript.find("1b 5b 41 1b 5b 31 35"), std::string::npos) << r.describe();
 }
 
+// A key waits until the program has taken the one before and sleeps in a
+// read of the terminal again: not while the first read is still about to
+// return, nor while a process of the session waits on a pipe.  A key typed
+// too early shows between the brackets.
+TEST(RunInTerminal, KeysWaitUntilTheTerminalIsReadAgain) {
+  TempDir dir;
+  RunResult r = runInTerminal(
+      {"-c", "stty raw -echo; dd bs=1 count=1 2>/dev/null; (sleep 0.2) | cat; "
+             "printf '[%s]' \"$(dd if=/dev/tty bs=1 count=1 iflag=nonblock 2>/dev/null)\"; "
+             "dd bs=1 count=1 2>/dev/null; stty sane"},
+      dir.path(), {whenWaiting("a"), whenWaiting("b")}, shell());
+  EXPECT_EQ(r.stepsDone, 2u);
+  EXPECT_TRUE(r.exited) << r.describe();
+  EXPECT_NE(r.transcript.find("a[]b"), std::string::npos) << r.describe();
+}
+
 TEST(RunInTerminal, StepsWaitForTextBehindThePreviousMatch) {
   TempDir dir;
   RunResult r = runInTerminal(

@@ -1,22 +1,23 @@
 #include "harness/run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "harness/cp437.h"
 #include "harness/screen.h"
@@ -65,10 +66,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long msSince(Clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
-}
-
 // The argv and the clean environment of a run.  Built before fork.
 struct ExecImage {
   std::string path;
@@ -99,52 +96,140 @@ struct ExecImage {
   }
 };
 
-bool blockedInRead(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
-  long nr = -1;
-  if (!(f >> nr)) return false;  // "running" or gone
+// The whole of a small /proc file; empty when the process is gone (a process
+// that exits while it is read makes read(2) fail with ESRCH).
+std::string readProcFile(const std::string& path) {
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[1024];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      text.append(buf, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  close(fd);
+  return text;
+}
+
+// What /proc tells of a process at one moment.
+struct TaskSample {
+  char state = '?';            // R, S, D, T, Z, ...
+  unsigned long sleeps = 0;    // voluntary context switches: one more each time it sleeps
+  std::string syscall;         // /proc/<pid>/syscall: "nr arg0 .. arg5 sp pc", or "running"
+  bool operator==(const TaskSample& o) const {
+    return state == o.state && sleeps == o.sleeps && syscall == o.syscall;
+  }
+};
+
+bool sampleTask(pid_t pid, TaskSample& t) {
+  const std::string dir = "/proc/" + std::to_string(pid);
+  const std::string status = readProcFile(dir + "/status");
+  size_t at = status.find("\nState:");
+  size_t sw = status.find("\nvoluntary_ctxt_switches:");
+  if (at == std::string::npos || sw == std::string::npos) return false;
+  at = status.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos) return false;
+  t.state = status[at];
+  t.sleeps = std::strtoul(status.c_str() + sw + 25, nullptr, 10);
+  t.syscall = readProcFile(dir + "/syscall");
+  return !t.syscall.empty();
+}
+
+// The device numbers of the terminal: its slave side, and /dev/tty, through
+// which a process opens its controlling terminal.
+struct TerminalDevices {
+  dev_t slave = 0, controlling = 0;
+};
+
+// True when the sampled process sleeps in a call that waits for input with
+// no time limit: read(2) and its kin on the terminal, or poll(2), select(2)
+// and epoll without a timeout.  A wait with a timeout (as for the rest of an
+// escape sequence after an ESC) ends by itself and is not waiting for keys;
+// a read of a file or a pipe is not a read of the keyboard.
+bool waitsForInput(pid_t pid, const TaskSample& t, const TerminalDevices& tty) {
+  if (t.state != 'S') return false;
+  unsigned long v[7] = {};  // the number and six arguments
+  const char* p = t.syscall.c_str();
+  for (int i = 0; i < 7; ++i) {
+    char* end = nullptr;
+    v[i] = std::strtoul(p, &end, 0);
+    if (end == p) return false;  // "running", or not inside a call (-1 sp pc)
+    p = end;
+  }
+  const long nr = static_cast<long>(v[0]);
+  const unsigned long* a = v + 1;
+  auto onTerminal = [&](unsigned long fd) {
+    struct stat st;
+    std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    return stat(link.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+           (st.st_rdev == tty.slave || st.st_rdev == tty.controlling);
+  };
   switch (nr) {
-    case 0:    // read
-    case 7:    // poll
-    case 17:   // pread64
-    case 19:   // readv
-    case 23:   // select
-    case 232:  // epoll_wait
-    case 270:  // pselect6
-    case 271:  // ppoll
-    case 281:  // epoll_pwait
-      return true;
+    case SYS_read:
+    case SYS_readv:
+    case SYS_pread64:
+    case SYS_preadv:
+      return onTerminal(a[0]);
+#ifdef SYS_poll
+    case SYS_poll:
+      return static_cast<int>(a[2]) < 0;
+#endif
+    case SYS_ppoll:
+      return a[2] == 0;
+#ifdef SYS_select
+    case SYS_select:
+      return a[4] == 0;
+#endif
+    case SYS_pselect6:
+      return a[4] == 0;
+#ifdef SYS_epoll_wait
+    case SYS_epoll_wait:
+#endif
+    case SYS_epoll_pwait:
+      return static_cast<int>(a[3]) < 0;
     default:
       return false;
   }
 }
 
-// The session that the child leads: the program itself, or the processes it
-// started (a shell's pipeline).
+// The processes of the session that the child leads: the program itself, or
+// the processes it started (a shell's pipeline).  Processes that end while
+// they are looked at are left out.
 std::vector<pid_t> sessionMembers(pid_t leader) {
   std::vector<pid_t> out{leader};
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    pid_t p = static_cast<pid_t>(std::stol(name));
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return out;
+  while (dirent* entry = readdir(proc)) {
+    const char* name = entry->d_name;
+    if (name[0] < '1' || name[0] > '9' || std::strspn(name, "0123456789") != std::strlen(name))
+      continue;
+    pid_t p = static_cast<pid_t>(std::strtol(name, nullptr, 10));
     if (p == leader) continue;
-    std::ifstream f(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string stat = readProcFile(std::string("/proc/") + name + "/stat");
     size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 1));
-    std::string state;
+    char state;
     long ppid, pgrp, session;
-    if (rest >> state >> ppid >> pgrp >> session && session == leader) out.push_back(p);
+    if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld %ld", &state, &ppid, &pgrp, &session) == 4 &&
+        session == leader)
+      out.push_back(p);
   }
+  closedir(proc);
   return out;
 }
 
-bool blockedReading(pid_t leader) {
-  for (pid_t p : sessionMembers(leader))
-    if (blockedInRead(p)) return true;
-  return false;
+// True when no byte typed so far is left for the program to read.  poll(2)
+// on the terminal first hands on what the pseudo-terminal still holds for
+// the line discipline, so a byte just written counts.
+bool inputAllTaken(int slave) {
+  pollfd p{slave, POLLIN, 0};
+  return poll(&p, 1, 0) == 0;
 }
 
 void writeAll(int fd, const std::string& bytes, Clock::time_point deadline) {
@@ -205,8 +290,15 @@ RunResult runInTerminal(const std::vector<std::string>& args, const std::string&
     r.raw = "openpty failed";
     return r;
   }
+  // Neither side leaks into a process that another thread of the test starts.
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
   termios initial{};
   tcgetattr(slave, &initial);
+  TerminalDevices tty;
+  struct stat st;
+  if (fstat(slave, &st) == 0) tty.slave = st.st_rdev;
+  if (stat("/dev/tty", &st) == 0) tty.controlling = st.st_rdev;
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -225,44 +317,89 @@ RunResult runInTerminal(const std::vector<std::string>& args, const std::string&
     }
     image.exec(dir);
   }
-  close(slave);
+  // The harness keeps its own slave side open while the program runs: through
+  // it, it sees whether the program has taken every byte typed.  Closed once
+  // the program has ended, so that the master reads EIO once every byte the
+  // program wrote has been read.
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
   VirtualScreen screen(options.rows, options.cols);
   const Clock::time_point start = Clock::now();
   const Clock::time_point deadline = start + std::chrono::milliseconds(options.timeoutMs);
-  Clock::time_point lastOutput = start;
   Clock::time_point nextStepAt = start;
+  Clock::time_point drainUntil{};  // after the program has ended
   size_t searchFrom = 0;
   bool childDone = false, masterClosed = false;
-  Clock::time_point childDoneAt{};
   int status = 0;
   char buf[4096];
 
-  while (!masterClosed) {
-    pollfd p{master, POLLIN, 0};
-    poll(&p, 1, 5);
-    bool got = false;
-    if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+  // Reads all the program has written so far, waiting up to `waitMs` for the
+  // first of it.  A read that finds nothing first hands on what the
+  // pseudo-terminal still holds, so nothing written before the call is missed.
+  auto drain = [&](int waitMs) {
+    if (waitMs > 0) {
+      pollfd p{master, POLLIN, 0};
+      poll(&p, 1, waitMs);
+    }
+    for (;;) {
       ssize_t n = read(master, buf, sizeof buf);
       if (n > 0) {
-        got = true;
         r.raw.append(buf, static_cast<size_t>(n));
         screen.feed(std::string_view(buf, static_cast<size_t>(n)));
         std::string replies = screen.takeReplies();
         if (!replies.empty() && !childDone) writeAll(master, replies, deadline);
-        lastOutput = Clock::now();
-      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        masterClosed = true;  // EIO: the slave side is closed and drained
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno == EAGAIN) {
+        return;
+      } else {
+        masterClosed = true;  // EIO: the slave side is closed everywhere and drained
+        return;
       }
     }
-    if (!childDone && waitpid(pid, &status, WNOHANG) == pid) {
-      childDone = true;
-      childDoneAt = Clock::now();
-    }
-    if (childDone && !got && msSince(childDoneAt) > 200) break;
+  };
 
-    if (!childDone && r.stepsDone < script.size() && Clock::now() >= nextStepAt) {
+  // The program (or a process of its session) sleeps waiting for input, has
+  // taken every byte typed so far, and stayed asleep while what it wrote
+  // before was read.
+  auto waitingForInput = [&]() {
+    auto waits = [&](pid_t p) {
+      TaskSample before, after;
+      if (!sampleTask(p, before) || !waitsForInput(p, before, tty)) return false;
+      if (!inputAllTaken(slave)) return false;
+      drain(0);
+      return sampleTask(p, after) && after == before;
+    };
+    if (waits(pid)) return true;
+    for (pid_t p : sessionMembers(pid))
+      if (p != pid && waits(p)) return true;
+    return false;
+  };
+
+  auto ended = [&](bool killed) {
+    childDone = true;
+    close(slave);
+    slave = -1;
+    // What the program wrote is read to the end (EIO).  Only a process it
+    // left behind that still holds the terminal stops that; it is given
+    // until the time limit.
+    drainUntil = killed ? Clock::now() + std::chrono::seconds(2) : deadline;
+  };
+
+  while (!masterClosed) {
+    drain(5);
+    if (masterClosed) break;
+    if (!childDone && waitpid(pid, &status, WNOHANG) == pid) ended(false);
+    if (childDone) {
+      if (Clock::now() >= drainUntil) {
+        for (pid_t p : sessionMembers(pid))  // what is left of its session
+          if (p != pid) kill(p, SIGKILL);
+        break;
+      }
+      continue;
+    }
+
+    if (r.stepsDone < script.size() && Clock::now() >= nextStepAt) {
       const Step& s = script[r.stepsDone];
       bool ready;
       if (!s.waitText.empty()) {
@@ -271,7 +408,7 @@ RunResult runInTerminal(const std::vector<std::string>& args, const std::string&
         ready = at != std::string::npos;
         if (ready) searchFrom = at + s.waitText.size();
       } else if (s.waitRead) {
-        ready = msSince(lastOutput) >= 30 && blockedReading(pid);
+        ready = waitingForInput();
       } else {
         ready = true;
       }
@@ -283,15 +420,16 @@ RunResult runInTerminal(const std::vector<std::string>& args, const std::string&
       }
     }
 
-    if (!childDone && Clock::now() >= deadline) {
+    if (Clock::now() >= deadline) {
+      kill(-pid, SIGKILL);
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      childDone = true;
-      childDoneAt = Clock::now();
       r.timedOut = true;
+      ended(true);
     }
   }
   if (!childDone) waitpid(pid, &status, 0);
+  if (slave >= 0) close(slave);
   recordStatus(r, status);
   if (r.timedOut) {
     r.exited = r.signaled = false;

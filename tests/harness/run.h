@@ -32,8 +32,11 @@ extern const char* const kF[13];
 // keys (and/or signal), then pauses.  Conditions, checked in this order:
 //   waitText  — the CP437 text has appeared in the teletype transcript after
 //               the point where the previous step's text was found;
-//   waitRead  — the program is blocked reading (read/poll/select) and has
-//               written nothing for a moment.
+//   waitRead  — the program (or a process of its session) sleeps in a read
+//               of the terminal, or in poll/select/epoll with no timeout,
+//               has taken every byte typed so far, and all it wrote before
+//               has been read.  A wait with a timeout (for the rest of an
+//               escape sequence) does not count: it ends by itself.
 // With neither, the step fires at once.
 struct Step {
   std::string waitText;
