@@ -217,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The body, read by the format alone.
   const text_form::Body body = text_form::readBody(text.data() + text_form::kHeaderSize,
                                                    text.size() - text_form::kHeaderSize, s.carat,
-                                                   s.plus, s.hash);
+                                                   s.plus, s.hash, true);
   expect(body.error == text_form::BodyError::kNone, "the body breaks the grammar");
   expect(body.data == file, "the body does not stand for the input");
   checkLayout(body.elements, s.lineLength);

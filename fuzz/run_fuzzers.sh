@@ -39,7 +39,8 @@ for target in $TARGETS; do
   else
     status=1
     echo "$target FAILED (log: $log)"
-    grep -E -A20 '^\*\*\*|ERROR:' "$log" | head -40
+    grep -E -m1 -A12 '^\*\*\*|ERROR:' "$log"
+    grep -E 'Test unit written to' "$log"
   fi
 done
 exit $status

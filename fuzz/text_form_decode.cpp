@@ -7,6 +7,9 @@
 // The input's length picks one of four runs: plain; with "--"; with "--" and
 // an option typed (the options warning, answered Y); and on a disk with
 // room for a third of the input only.  A changed header line is answered Y.
+// For two lengths in sixteen (of the runs with "--"), 32,704 plain bytes are
+// put in front of the body, so that the rest of it crosses the blocks'
+// boundaries.
 #include <string.h>
 
 #include <string>
@@ -26,6 +29,7 @@ const uint16_t kInputDate = 0x18CF;
 const uint16_t kInputTime = 0x63C0;
 const uint16_t kKeyY = 0x1500 | 'Y';
 const size_t kBlock = 32768;
+const size_t kFiller = kBlock - 64;
 
 struct Variant {
   const char* tail;
@@ -87,11 +91,19 @@ std::vector<uint8_t> prefix(const std::vector<uint8_t>& bytes, size_t length) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 6 || memcmp(data, "mirzel", 6) != 0) return -1;  // the encoder's, not ours
-  const Variant& variant = kVariants[size % 4];
-  const std::vector<uint8_t> input(data, data + size);
-  const size_t space = size / 3;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* fuzzData, size_t fuzzSize) {
+  if (fuzzSize < 6 || memcmp(fuzzData, "mirzel", 6) != 0) return -1;  // the encoder's, not ours
+  const Variant& variant = kVariants[fuzzSize % 4];
+  const size_t space = fuzzSize / 3;
+  std::vector<uint8_t> input(fuzzData, fuzzData + fuzzSize);
+  if (fuzzSize > text_form::kHeaderSize && (fuzzSize % 16 == 5 || fuzzSize % 16 == 14)) {
+    // Plain bytes in front of the body carry the rest across the block
+    // boundaries of the input and of the output.
+    const uint8_t filler = input[30] == 'P' ? 'Q' : 'P';
+    input.insert(input.begin() + text_form::kHeaderSize, kFiller, filler);
+  }
+  const uint8_t* data = input.data();
+  const size_t size = input.size();
 
   const bool fullHeader = size >= text_form::kHeaderSize;
   const bool versionKnown = fullHeader && memcmp(data + 6, "0000", 4) == 0;
@@ -146,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const uint8_t* body = data + text_form::kHeaderSize;
   const text_form::Body read =
-      text_form::readBody(body, size - text_form::kHeaderSize, data[30], data[31], data[32]);
+      text_form::readBody(body, size - text_form::kHeaderSize, data[30], data[31], data[32], false);
   const bool bodyError = read.error != text_form::BodyError::kNone;
   // Only whole output blocks are written before a body error.
   const size_t written = bodyError ? read.data.size() / kBlock * kBlock : read.data.size();

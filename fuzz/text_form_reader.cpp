@@ -2,47 +2,59 @@
 
 namespace text_form {
 
-Body readBody(const uint8_t* body, size_t size, uint8_t carat, uint8_t plus, uint8_t hash) {
+Body readBody(const uint8_t* body, size_t size, uint8_t carat, uint8_t plus, uint8_t hash,
+              bool keepElements) {
+  // Written to places made ready in advance: this runs over every byte of
+  // every input, so it must cost little beside the program itself.
   Body result;
-  result.data.reserve(size);
-  result.elements.reserve(size);
-  size_t i = 0;
-  auto fail = [&](BodyError error, size_t end) {
+  result.data.resize(size);
+  if (keepElements) result.elements.resize(size);
+  uint8_t* out = result.data.data();
+  Element* element = keepElements ? result.elements.data() : nullptr;
+  size_t n = 0, elements = 0, i = 0;
+  auto note = [&](uint8_t length, bool softBreak) {
+    if (element != nullptr) element[elements] = Element{length, softBreak, body[i - 1]};
+    ++elements;
+  };
+  auto finish = [&](BodyError error, size_t end) {
+    result.data.resize(n);
+    if (keepElements) result.elements.resize(elements);
     result.error = error;
     result.errorEnd = end;
     return result;
   };
-  auto emit = [&](uint8_t value, uint8_t length) {
-    result.data.push_back(value);
-    result.elements.push_back(Element{length, false, body[i - 1]});
-  };
   while (i < size) {
     uint8_t b = body[i++];
     if (b != carat) {
-      emit(b, 1);
+      out[n++] = b;
+      note(1, false);
       continue;
     }
-    if (i == size) return fail(BodyError::kMissingAfterCarat, size);
-    uint8_t n = body[i++];
-    if (n == plus || n == hash) {
+    if (i == size) return finish(BodyError::kMissingAfterCarat, size);
+    uint8_t c = body[i++];
+    if (c == plus || c == hash) {
       if (i == size) {
-        return fail(n == plus ? BodyError::kMissingAfterPlus : BodyError::kMissingAfterHash, size);
+        return finish(c == plus ? BodyError::kMissingAfterPlus : BodyError::kMissingAfterHash, size);
       }
       uint8_t m = body[i++];
-      emit(n == plus ? static_cast<uint8_t>(m | 0x80) : static_cast<uint8_t>(((m - 0x40) & 0xFF) | 0x80), 3);
-    } else if (n == '\r') {
-      if (i == size) return fail(BodyError::kMissingLineFeed, size);
+      out[n++] = c == plus ? static_cast<uint8_t>(m | 0x80)
+                           : static_cast<uint8_t>(((m - 0x40) & 0xFF) | 0x80);
+      note(3, false);
+    } else if (c == '\r') {
+      if (i == size) return finish(BodyError::kMissingLineFeed, size);
       ++i;
-      result.elements.push_back(Element{3, true, body[i - 1]});
-    } else if (n == '2') {
-      emit(carat, 2);
+      note(3, true);
+    } else if (c == '2') {
+      out[n++] = carat;
+      note(2, false);
     } else {
-      uint8_t upper = (n >= 'a' && n <= 'z') ? static_cast<uint8_t>(n - 32) : n;
-      if (upper < 0x40 || upper > 0x5F) return fail(BodyError::kUnknownCode, i);
-      emit(static_cast<uint8_t>(upper - 0x40), 2);
+      uint8_t upper = (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+      if (upper < 0x40 || upper > 0x5F) return finish(BodyError::kUnknownCode, i);
+      out[n++] = static_cast<uint8_t>(upper - 0x40);
+      note(2, false);
     }
   }
-  return result;
+  return finish(BodyError::kNone, 0);
 }
 
 std::string nibblePair(uint8_t byte) {

@@ -26,14 +26,16 @@ struct Element {
 
 struct Body {
   std::vector<uint8_t> data;       // the bytes the elements stand for, up to an error
-  std::vector<Element> elements;   // every element read, in order
+  std::vector<Element> elements;   // every element read, in order (when kept)
   BodyError error = BodyError::kNone;
   // With an error: the number of body bytes read when it was found (the
   // offending byte included; all of them for an end of input).
   size_t errorEnd = 0;
 };
 
-Body readBody(const uint8_t* body, size_t size, uint8_t carat, uint8_t plus, uint8_t hash);
+// The elements are kept only when asked for.
+Body readBody(const uint8_t* body, size_t size, uint8_t carat, uint8_t plus, uint8_t hash,
+              bool keepElements);
 
 // The two characters of a byte's nibble pair, and the six of a 24-bit length.
 std::string nibblePair(uint8_t byte);
