@@ -172,6 +172,35 @@ const Lines kUnknownMessage = {
     "Unknown parameter on the command line.",
 };
 
+// --- The help box ---------------------------------------------------------------
+
+// Lines 1 to 19 of the box, each followed by CR LF.
+inline const Lines kHelpBoxLines = {
+    "╔══════MIRZEL═help═list═════════changes═software═etc═to═.text═file═══════╗",
+    "║  Have you ever wanted to correct that spelling error in your software  ║",
+    "║but was hesitant about using DEBUG.COM?  Why not modify it with your    ║",
+    "║favorite editor?  This program has no memory resident mode.             ║",
+    "║MIRZEL Fc;/file.exe<ntr>       read \"c:/file.exe\", make text \"file.FFF\" ║",
+    "║                               chr(0)-chr(13)->\"^@\"-\"^M\" only. \"^\"->\"^2\"║",
+    "║MIRZEL Ffile.a + ^^31<ntr>     extended codes->\"^+chr(128)\"-\"^+chr(255)\"║",
+    "║                               default ignore. chr(0)-chr(31)->\"^@\"-\"^`\"║",
+    "║MIRZEL Ffile.com Etxt<ntr>     use file extension \".txt\", not \".FFF\".   ║",
+    "║MIRZEL Ffile.exe ^#<ntr>       instead of \"^@\",\"^A\" etc, use \"#@\",\"#A\". ║",
+    "║MIRZEL Ffile.drv +<ntr>        chr(128)-chr(255) to ^+chr(0)-^+chr(127).║",
+    "║MIRZEL Ffile.sys +!<ntr>       \"^+chr(0)\" etc to \"^!chr(0)\" etc.        ║",
+    "║MIRZEL Ffile.    ++250<ntr>    chr(250)-chr(255) to ^+chr(122)-^+(127)  ║",
+    "║MIRZEL Ffile.z   L50<ntr>      a new line every 50 chrs (default 72).   ║",
+    "║  If the file read was a FFF text file made by this, it is changed back.║",
+    "║  Only use overwrite to change .FFF text file, fill w/spaces.  Text ends║",
+    "║in dollar sign or null \"^@\".  Replace \"^A\" by \"x\" or \"^#C\" by \"Z\"/\"^X\"  ║",
+    "║are ok because all represent one character in the original software.    ║",
+    "║See documents and MIRZELDC.TXT for detail, or type above without values.║",
+};
+// Line 20, the bottom border: this start, 56 columns of the maker's name and
+// address (words joined by '═'), this end; no CR LF after it.
+inline const char* const kHelpBottomStart = "╚v1.0═no═edition═";
+inline const char* const kHelpBottomEnd = "╝";
+
 }  // namespace mirzel_test
 
 #endif

@@ -15,33 +15,6 @@ namespace {
 
 constexpr size_t kBoxWidth = 74;
 
-// Lines 1 to 19 of the box, each shown followed by CR LF.
-const Lines kBoxLines = {
-    "╔══════MIRZEL═help═list═════════changes═software═etc═to═.text═file═══════╗",
-    "║  Have you ever wanted to correct that spelling error in your software  ║",
-    "║but was hesitant about using DEBUG.COM?  Why not modify it with your    ║",
-    "║favorite editor?  This program has no memory resident mode.             ║",
-    "║MIRZEL Fc;/file.exe<ntr>       read \"c:/file.exe\", make text \"file.FFF\" ║",
-    "║                               chr(0)-chr(13)->\"^@\"-\"^M\" only. \"^\"->\"^2\"║",
-    "║MIRZEL Ffile.a + ^^31<ntr>     extended codes->\"^+chr(128)\"-\"^+chr(255)\"║",
-    "║                               default ignore. chr(0)-chr(31)->\"^@\"-\"^`\"║",
-    "║MIRZEL Ffile.com Etxt<ntr>     use file extension \".txt\", not \".FFF\".   ║",
-    "║MIRZEL Ffile.exe ^#<ntr>       instead of \"^@\",\"^A\" etc, use \"#@\",\"#A\". ║",
-    "║MIRZEL Ffile.drv +<ntr>        chr(128)-chr(255) to ^+chr(0)-^+chr(127).║",
-    "║MIRZEL Ffile.sys +!<ntr>       \"^+chr(0)\" etc to \"^!chr(0)\" etc.        ║",
-    "║MIRZEL Ffile.    ++250<ntr>    chr(250)-chr(255) to ^+chr(122)-^+(127)  ║",
-    "║MIRZEL Ffile.z   L50<ntr>      a new line every 50 chrs (default 72).   ║",
-    "║  If the file read was a FFF text file made by this, it is changed back.║",
-    "║  Only use overwrite to change .FFF text file, fill w/spaces.  Text ends║",
-    "║in dollar sign or null \"^@\".  Replace \"^A\" by \"x\" or \"^#C\" by \"Z\"/\"^X\"  ║",
-    "║are ok because all represent one character in the original software.    ║",
-    "║See documents and MIRZELDC.TXT for detail, or type above without values.║",
-};
-
-// Line 20: this start, 56 columns that name the project (words joined by
-// '═'), this end, and nothing after it.
-const char* const kBottomStart = "╚v1.0═no═edition═";
-const char* const kBottomEnd = "╝";
 
 // CP437 bytes cut at every CR LF; the last piece is what follows the last one.
 std::vector<std::string> splitAtCrLf(const std::string& bytes) {
@@ -73,11 +46,11 @@ TEST_P(HelpScreen, FollowsTheBannerLineByLine) {
                                << r.describe();
   for (size_t k = 0; k < 19; ++k) {
     EXPECT_EQ(lines[k].size(), kBoxWidth) << "line " << k + 1;
-    EXPECT_EQ(showBytes(lines[k]), showBytes(cp(kBoxLines[k]))) << "line " << k + 1;
+    EXPECT_EQ(showBytes(lines[k]), showBytes(cp(kHelpBoxLines[k]))) << "line " << k + 1;
   }
 
   const std::string& bottom = lines[19];
-  const std::string start = cp(kBottomStart), end = cp(kBottomEnd);
+  const std::string start = cp(kHelpBottomStart), end = cp(kHelpBottomEnd);
   EXPECT_EQ(bottom.size(), kBoxWidth) << showBytes(bottom);
   EXPECT_EQ(showBytes(bottom.substr(0, start.size())), showBytes(start));
   ASSERT_GE(bottom.size(), start.size() + end.size());
@@ -98,7 +71,7 @@ TEST_P(HelpScreen, FollowsTheBannerLineByLine) {
   EXPECT_EQ(r.cursorRow, 24);
   EXPECT_EQ(r.cursorCol, static_cast<int>(kBoxWidth));
   EXPECT_EQ(showBytes(r.screen[24].substr(0, kBoxWidth)), showBytes(bottom));
-  EXPECT_EQ(showBytes(r.screen[23].substr(0, kBoxWidth)), showBytes(cp(kBoxLines[18])));
+  EXPECT_EQ(showBytes(r.screen[23].substr(0, kBoxWidth)), showBytes(cp(kHelpBoxLines[18])));
   EXPECT_TRUE(onlyFixturesLeft());
 }
 
