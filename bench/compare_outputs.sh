@@ -1,8 +1,8 @@
 #!/bin/bash
 # Compares two mirzel binaries byte for byte: a reference (for example the
-# build before a change to the loops) and a candidate.  For seeded random
-# files and settings both encode the same file, then both decode the text
-# form, and then both decode damaged copies of it (bytes overwritten with
+# build before a change to the loops) and a candidate.  For random files
+# (from /dev/urandom; SEED picks their sizes, byte mixes, settings and
+# damage) both encode the same file, then both decode the text form, and then both decode damaged copies of it (bytes overwritten with
 # escape characters, CR, LF and the like, the body cut short, the header's
 # characters changed).  Every run must give the same exit code, the same
 # screen output and the same files; every undamaged round trip must restore
@@ -10,12 +10,23 @@
 #
 #   bench/compare_outputs.sh REFERENCE CANDIDATE [CASES] [SEED]
 #
+# A grid of sizes around the block boundaries, every line length and a range
+# of settings comes first (MIRZEL_COMPARE_NO_GRID=1 leaves it out), then
+# CASES random cases (default 200).
 # Prints one line per difference and a summary; exit code 1 on any difference.
+# The files of each difference are kept in ${TMPDIR:-/tmp}/mirzel-compare-failure.N.
 set -uo pipefail
 
 if [ -z "${MIRZEL_COMPARE_DETACHED:-}" ]; then
-  MIRZEL_COMPARE_DETACHED=1 exec setsid -w "$0" "$@"
+  # A session of its own, so the runs have no controlling terminal; an
+  # interrupt here ends that session too.
+  MIRZEL_COMPARE_DETACHED=1 setsid "$0" "$@" &
+  detached=$!
+  trap 'kill -TERM -- -$detached 2>/dev/null; wait $detached; exit 130' INT TERM HUP
+  wait $detached
+  exit $?
 fi
+trap 'exit 143' TERM  # so that the EXIT trap below still cleans up
 
 [ $# -ge 2 ] || { echo "usage: $0 REFERENCE CANDIDATE [CASES] [SEED]" >&2; exit 2; }
 reference=$(readlink -f "$1")
@@ -77,7 +88,8 @@ run_both() {
     dir=$tmp/$which
     local binary=$reference
     [ $which = cand ] && binary=$candidate
-    (cd "$dir" && printf '%s' "$input" | "$binary" "$@" >"$tmp/$which.out" 2>&1; echo $? >"$tmp/$which.rc")
+    printf '%s' "$input" >"$tmp/keys"
+    (cd "$dir" && "$binary" "$@" <"$tmp/keys" >"$tmp/$which.out" 2>&1; echo $? >"$tmp/$which.rc")
   done
   local same=1
   cmp -s "$tmp/ref.rc" "$tmp/cand.rc" || same=0
@@ -96,27 +108,25 @@ run_both() {
 reset_dirs() { rm -rf "$tmp/ref" "$tmp/cand"; mkdir -p "$tmp/ref" "$tmp/cand"; }
 put() { cp -p "$1" "$tmp/ref/$2"; cp -p "$1" "$tmp/cand/$2"; }
 
-sizes=(1 2 3 75 1000 16383 16384 16385 32767 32768 32769 65535 65536 65537 200000)
-mixes=(random printable control high marks text zeros)
-for ((c = 0; c < cases; c++)); do
-  if [ $((c % 3)) -eq 0 ]; then pick "${sizes[@]}"; size=$REPLY; else below 300000; size=$((1 + REPLY)); fi
-  pick "${mixes[@]}"; mix=$REPLY
-  random_options
+# compare_case SIZE MIX OPTIONS: one binary file, its encoding, the decoding
+# of its text form and of three damaged copies.
+compare_case() {
+  local size=$1 mix=$2 options=$3 label textSize damage at k
   make_input "$tmp/input" "$size" "$mix"
-  label="case $c ($size bytes, $mix)"
+  label="$size bytes, $mix"
 
   # Encoding.
   reset_dirs
   put "$tmp/input" IN.BIN
   # shellcheck disable=SC2086
-  run_both "$label encode" "" FIN.BIN $options || continue
-  [ -f "$tmp/ref/IN.FFF" ] || continue
+  run_both "$label, encode" "" FIN.BIN $options || return
+  [ -f "$tmp/ref/IN.FFF" ] || return
   cp -p "$tmp/ref/IN.FFF" "$tmp/text"
 
   # Decoding the text form as it is.
   reset_dirs
   put "$tmp/text" IN.FFF
-  run_both "$label decode" "" FIN.FFF || continue
+  run_both "$label, decode" "" FIN.FFF || return
   if ! cmp -s "$tmp/input" "$tmp/cand/IN.BIN"; then
     failures=$((failures + 1))
     echo "NOT RESTORED: $label: options $options"
@@ -144,8 +154,29 @@ for ((c = 0; c < cases; c++)); do
     reset_dirs
     put "$tmp/damaged" IN.FFF
     pick '' '' '--'
-    run_both "$label damaged decode $damage" "yy" FIN.FFF $REPLY
+    run_both "$label, damaged decode $damage" "yy" FIN.FFF $REPLY
   done
+}
+
+# Every line length and a range of settings on the sizes around the blocks.
+if [ -z "${MIRZEL_COMPARE_NO_GRID:-}" ]; then
+  for size in 1 32767 32768 32769 65536 200000; do
+    for lines in "" L0 L35 L72 L125; do
+      for settings in "" "+" "+ ^^31" "^^100" "^^5 +" "^~9 +!130 #="; do
+        pick random marks text control high; compare_case "$size" "$REPLY" "$settings $lines"
+      done
+    done
+  done
+fi
+
+# Random sizes, byte mixes and settings.
+sizes=(1 2 3 75 1000 16383 16384 16385 32767 32768 32769 65535 65536 65537 200000)
+mixes=(random printable control high marks text zeros)
+for ((c = 0; c < cases; c++)); do
+  if [ $((c % 3)) -eq 0 ]; then pick "${sizes[@]}"; size=$REPLY; else below 300000; size=$((1 + REPLY)); fi
+  pick "${mixes[@]}"; mix=$REPLY
+  random_options
+  compare_case "$size" "$mix" "$options"
 done
 echo "$runs runs compared, $failures differences"
 [ $failures -eq 0 ]

@@ -35,10 +35,10 @@ std::vector<uint8_t> randomBytes() {
   return bytes;
 }
 
-// A real program: this benchmark's own executable.
-std::vector<uint8_t> programBytes() { return repeatedTo(fileBytes("/proc/self/exe"), kInputSize); }
+// A real program, the same on every run of one machine.
+std::vector<uint8_t> programBytes() { return repeatedTo(fileBytes("/bin/bash"), kInputSize); }
 
-// Real text with its line ends and tabs.
+// Real text with its line ends.
 std::vector<uint8_t> textBytes() {
   return repeatedTo(fileBytes("/usr/share/common-licenses/GPL-3"), kInputSize);
 }

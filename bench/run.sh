@@ -3,7 +3,11 @@
 # (random bytes, ELF programs, text) and prints, per input, the median wall
 # time, the throughput in MB/s of the binary file's bytes (1 MB = 10^6 bytes),
 # the peak memory (maximum resident set size) and, for mirzel, the ratios to
-# the fastest peer and to cat.
+# the fastest peer and to cat:
+#   vs peer  the fastest peer's time over mirzel's (encoders: base64, uuencode,
+#            xxd; decoders: base64 -d, uudecode, xxd -r)
+#   vs cat   cat's time over mirzel's: the share of cat's throughput
+#   memory   "ok" when mirzel's peak is no larger than the smallest peer's
 #
 #   bench/run.sh [-n RUNS] [-k] [MIRZEL]
 #
@@ -14,7 +18,8 @@
 # The inputs and every output lie in one temporary directory under $TMPDIR
 # (default /tmp), so that all tools read and write the same file system.
 # Each command runs once untimed first (warming the page cache; its peak
-# memory is taken then, with /usr/bin/time -f %M), then RUNS times timed.
+# memory is taken then, with /usr/bin/time -f %M), then RUNS times timed, in
+# rounds that take every command once.
 # Needs: bash 5, coreutils (base64), sharutils (uuencode, uudecode), xxd,
 # GNU time, util-linux (setsid).
 set -euo pipefail
@@ -22,8 +27,15 @@ set -euo pipefail
 # mirzel shows its screen on the controlling terminal; without one, on
 # standard error, which the timed runs send to /dev/null.
 if [ -z "${MIRZEL_BENCH_DETACHED:-}" ]; then
-  MIRZEL_BENCH_DETACHED=1 exec setsid -w "$0" "$@"
+  # A session of its own, so the runs have no controlling terminal; an
+  # interrupt here ends that session too.
+  MIRZEL_BENCH_DETACHED=1 setsid "$0" "$@" &
+  detached=$!
+  trap 'kill -TERM -- -$detached 2>/dev/null; wait $detached; exit 130' INT TERM HUP
+  wait $detached
+  exit $?
 fi
+trap 'exit 143' TERM  # so that the EXIT trap below still cleans up
 
 runs=5
 keep=0
@@ -48,24 +60,31 @@ if [ $keep -eq 0 ]; then trap 'rm -rf "$tmp"' EXIT; else echo "keeping $tmp"; fi
 
 # --- inputs -------------------------------------------------------------------
 
-# Repeats the output of a command until `size` bytes, then cuts it there.
+# Repeats the output of a command until the file holds `size` bytes.
 fill() {
   local out=$1; shift
   : >"$out"
-  while [ "$(stat -c %s "$out")" -lt $size ]; do "$@" >>"$out"; done
-  truncate -s $size "$out"
-}
-
-elf_programs() {
-  local f
-  for f in /usr/bin/*; do
-    [ -f "$f" ] && [ "$(head -c 4 "$f" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] && cat "$f"
+  local had
+  while [ "$(stat -c %s "$out")" -lt $size ]; do
+    had=$(stat -c %s "$out")
+    "$@" | head -c $((size - had)) >>"$out" || true
+    [ "$(stat -c %s "$out")" -gt "$had" ] || { echo "no input from $1" >&2; exit 2; }
   done
 }
 
+# The programs in /usr/bin, one after another, until the reader has enough.
+elf_programs() {
+  local f
+  for f in /usr/bin/*; do
+    [ -f "$f" ] && [ "$(head -c 4 "$f" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] || continue
+    cat "$f" 2>/dev/null || return 0
+  done
+}
+
+# Licence texts and manual pages (roff source), until the reader has enough.
 text_files() {
-  cat /usr/share/common-licenses/* 2>/dev/null || true
-  find /usr/share/man -name '*.gz' -print0 2>/dev/null | sort -z | xargs -0 zcat -f 2>/dev/null | head -c $size || true
+  cat /usr/share/common-licenses/* 2>/dev/null || return 0
+  find /usr/share/man -name '*.gz' -print0 2>/dev/null | sort -z | xargs -0 zcat -f 2>/dev/null
 }
 
 mkdir -p "$tmp/in"
@@ -75,68 +94,82 @@ fill "$tmp/in/text.bin" text_files
 
 # --- timing -------------------------------------------------------------------
 
-# time_command OUTPUT STDOUT COMMAND...: the median wall time in seconds of
-# RUNS runs in `result_time`, the peak memory in kB in `result_rss`.  OUTPUT
-# is removed before every run (mirzel refuses or asks about an existing
-# result); the command's standard output goes to the file STDOUT.
-time_command() {
-  local output=$1 stdout=$2; shift 2
-  local i t0 t1 times=()
-  rm -f "$output"
-  /usr/bin/time -f %M -o "$tmp/rss" "$@" </dev/null >"$stdout" 2>/dev/null
-  result_rss=$(tail -n 1 "$tmp/rss")
-  for ((i = 0; i < runs; i++)); do
-    rm -f "$output"
-    t0=$EPOCHREALTIME
-    "$@" </dev/null >"$stdout" 2>/dev/null
-    t1=$EPOCHREALTIME
-    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')")
-  done
-  result_time=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+keys=(cat base64 base64-d uuencode uudecode xxd xxd-r enc enc+ dec dec+)
+
+# run_key KEY [PREFIX...]: runs the command of KEY once on the current input,
+# with PREFIX (a timer) in front of it.  A decoder follows its encoder in
+# `keys`, so its input is there.  A tool that writes its result to standard
+# output has it sent to the result file.
+run_key() {
+  local key=$1; shift
+  case $key in
+    cat) "$@" cat "$bin" >"$out/cat" ;;
+    base64) "$@" base64 "$bin" >"$out/b64" ;;
+    base64-d) "$@" base64 -d "$out/b64" >"$out/b64.bin" ;;
+    uuencode) "$@" uuencode "$bin" "$input.bin" >"$out/uu" ;;
+    uudecode) "$@" uudecode -o "$out/uu.bin" "$out/uu" ;;
+    xxd) "$@" xxd "$bin" "$out/hex" ;;
+    xxd-r) "$@" xxd -r "$out/hex" "$out/hex.bin" ;;
+    enc) cd "$tmp/enc-d" && "$@" "$mirzel" "F$bin" ;;
+    enc+) cd "$tmp/enc-p" && "$@" "$mirzel" "F$bin" + ^^31 ;;
+    dec) cd "$tmp/dec-d" && "$@" "$mirzel" "F$tmp/enc-d/$name.FFF" ;;
+    dec+) cd "$tmp/dec-p" && "$@" "$mirzel" "F$tmp/enc-p/$name.FFF" ;;
+  esac </dev/null >/dev/null 2>&1
+  cd "$tmp"
 }
 
-declare -A time rss
-record() {  # record KEY OUTPUT STDOUT COMMAND...
-  local key=$1; shift
-  time_command "$@"
-  time[$key]=$result_time
-  rss[$key]=$result_rss
+# The file each command makes, removed before each run: mirzel refuses an
+# existing result or asks before replacing it.
+result_of() {
+  case $1 in
+    cat) echo "$out/cat" ;; base64) echo "$out/b64" ;; base64-d) echo "$out/b64.bin" ;;
+    uuencode) echo "$out/uu" ;; uudecode) echo "$out/uu.bin" ;;
+    xxd) echo "$out/hex" ;; xxd-r) echo "$out/hex.bin" ;;
+    enc) echo "$tmp/enc-d/$name.FFF" ;; enc+) echo "$tmp/enc-p/$name.FFF" ;;
+    dec) echo "$tmp/dec-d/$name.BIN" ;; dec+) echo "$tmp/dec-p/$name.BIN" ;;
+  esac
 }
+
+failed() { echo "$1 failed on the $input input" >&2; exit 1; }
 
 check_same() {  # check_same ORIGINAL RESTORED NAME
   cmp -s "$1" "$2" || { echo "MISMATCH: $3 did not restore the input" >&2; status=1; }
 }
 
+declare -A time rss times
 status=0
-summary=()
 for input in random elf text; do
   bin=$tmp/in/$input.bin
   name=$(echo "$input" | tr a-z A-Z)
   out=$tmp/out
   mkdir -p "$out" "$tmp/enc-d" "$tmp/enc-p" "$tmp/dec-d" "$tmp/dec-p"
 
-  record cat "$out/cat" "$out/cat" cat "$bin"
-  record base64 "$out/b64" "$out/b64" base64 "$bin"
-  record base64-d "$out/b64.bin" "$out/b64.bin" base64 -d "$out/b64"
-  record uuencode "$out/uu" "$out/uu" uuencode "$bin" "$input.bin"
-  record uudecode "$out/uu.bin" /dev/null uudecode -o "$out/uu.bin" "$out/uu"
-  record xxd "$out/hex" /dev/null xxd "$bin" "$out/hex"
-  record xxd-r "$out/hex.bin" /dev/null xxd -r "$out/hex" "$out/hex.bin"
+  # A first round untimed, with the peak memory of each command; then RUNS
+  # rounds, each timing every command once, so that a passing disturbance
+  # touches all of them alike.
+  for key in "${keys[@]}"; do
+    rm -f "$(result_of "$key")"
+    run_key "$key" /usr/bin/time -f %M -o "$tmp/rss" || failed "$key"
+    rss[$key]=$(tail -n 1 "$tmp/rss")
+    times[$key]=""
+  done
+  for ((round = 0; round < runs; round++)); do
+    for key in "${keys[@]}"; do
+      rm -f "$(result_of "$key")"
+      t0=$EPOCHREALTIME
+      run_key "$key" || failed "$key"
+      t1=$EPOCHREALTIME
+      times[$key]+=" $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')"
+    done
+  done
+  for key in "${keys[@]}"; do
+    time[$key]=$(printf '%s\n' ${times[$key]} | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+  done
   check_same "$bin" "$out/b64.bin" "base64 -d"
   check_same "$bin" "$out/uu.bin" uudecode
   check_same "$bin" "$out/hex.bin" "xxd -r"
-
-  cd "$tmp/enc-d"
-  record enc "$tmp/enc-d/$name.FFF" /dev/null "$mirzel" "F$bin"
-  cd "$tmp/enc-p"
-  record enc+ "$tmp/enc-p/$name.FFF" /dev/null "$mirzel" "F$bin" + ^^31
-  cd "$tmp/dec-d"
-  record dec "$tmp/dec-d/$name.BIN" /dev/null "$mirzel" "F$tmp/enc-d/$name.FFF"
   check_same "$bin" "$tmp/dec-d/$name.BIN" "mirzel (default text form)"
-  cd "$tmp/dec-p"
-  record dec+ "$tmp/dec-p/$name.BIN" /dev/null "$mirzel" "F$tmp/enc-p/$name.FFF"
   check_same "$bin" "$tmp/dec-p/$name.BIN" "mirzel (+ ^^31 text form)"
-  cd "$tmp"
 
   # The table: one row per command; the ratios are speed-ups (a peer's time,
   # or cat's, over mirzel's) and memory against the smallest peer.

@@ -19,10 +19,14 @@
 // outside the program's own data on the DOS host, so the core reaches it only
 // by offset, through the inline accessors of the host's work_access.h:
 //
-//   uint8_t workGet(uint32_t offset);
-//   void    workPut(uint32_t offset, uint8_t value);
+//   uint8_t  workGet(uint32_t offset);
+//   void     workPut(uint32_t offset, uint8_t value);
+//   WorkWord workGetWord(uint32_t offset);
 //
-// Offsets run from 0 to kWorkBufferSize - 1.
+// Offsets run from 0 to kWorkBufferSize - 1.  WorkWord is the widest
+// unsigned word the host reads in one access (32 bits on DOS, 64 on Linux);
+// workGetWord returns the sizeof(WorkWord) bytes from the offset on, the
+// first in the lowest byte, as the scanning loops of the converters want.
 const uint32_t kWorkBufferSize = 65552;
 #include "work_access.h"
 

@@ -81,6 +81,38 @@ bool controlLetterValue(uint8_t n, uint8_t& value) {
   return value <= 0x1F;
 }
 
+// In state Plain: the bytes that follow in the input block up to the next
+// carat character go to the output block at once, as many as the output
+// block has room for, exactly as state Plain would take them one at a time.
+// They go a word at a time where a whole word fits; the bytes of the last
+// word from the carat character on land past the run, where later bytes
+// overwrite them.
+void copyPlainRun(uint8_t carat) {
+  const uint32_t left = count - position;
+  const uint32_t room = kBlockSize - waiting;
+  const uint32_t limit = left < room ? left : room;
+  uint32_t run = 0;
+  bool caratFound = false;
+  while (!caratFound && run + kWordSize <= limit) {
+    const WorkWord word = workGetWord(kInputBlock + position + run);
+    workPutWord(static_cast<uint16_t>(kOutputBlock + waiting + run), word);
+    const uint32_t plain = firstPlaceOf(word, carat);
+    run += plain;
+    caratFound = plain < kWordSize;
+  }
+  while (!caratFound && run < limit) {
+    const uint8_t b = workGet(kInputBlock + position + run);
+    caratFound = b == carat;
+    if (!caratFound) {
+      workPut(kOutputBlock + waiting + run, b);
+      ++run;
+    }
+  }
+  position += run;
+  waiting += run;
+  if (waiting == kBlockSize) writeOutputBlock();
+}
+
 void decodeBody() {
   const uint8_t carat = settings.caratCharacter;
   const uint8_t plus = settings.plusCharacter;
@@ -96,6 +128,7 @@ void decodeBody() {
           state = AfterCarat;
         } else {
           output(b);
+          copyPlainRun(carat);
         }
         break;
 

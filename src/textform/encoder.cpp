@@ -18,9 +18,9 @@ const uint16_t kFileNotFound = 2;
 // The element that stands for each byte value in the body, by the first
 // rule that applies: 1Ah and 1Bh, the carat character, the control limit,
 // the extended limit.
-struct Element {
-  uint8_t length;  // 1, 2 or 3
-  uint8_t bytes[3];
+struct alignas(8) Element {  // eight bytes: the table is indexed by a shift
+  uint8_t bytes[4];  // the element, then filler up to four bytes
+  uint8_t length;    // 1, 2 or 3
   bool endsWithLineFeed;
 };
 
@@ -30,6 +30,7 @@ void buildElementTable(Element* table) {
     uint8_t b = static_cast<uint8_t>(value);
     Element& e = table[value];
     e.bytes[0] = s.caratCharacter;
+    e.bytes[1] = e.bytes[2] = e.bytes[3] = 0;
     if (b == 0x1A) {
       e.length = 2, e.bytes[1] = 'Z';
     } else if (b == 0x1B) {
@@ -146,43 +147,88 @@ void makeTextFile(const char* name) {
   }
 }
 
+// Elements are stored four bytes at a time, the filler included: the next
+// element or soft line break overwrites it, and no write of the text file
+// reaches it.  The output block has room: pending stays below
+// 16,384 + 125 + 24 (a group of elements may run 24 bytes past the line's
+// end before it is taken back), and no store reaches further.
+inline void putElement(const Element& e, uint32_t& pending) {
+  // Output offsets stay below 65,536, which lets the four stores be one.
+  const uint16_t at = static_cast<uint16_t>(kOutputBlock + pending);
+  workPut(at, e.bytes[0]);
+  workPut(at + 1u, e.bytes[1]);
+  workPut(at + 2u, e.bytes[2]);
+  workPut(at + 3u, e.bytes[3]);
+  pending += e.length;
+}
+
+void putSoftLineBreak(uint8_t carat, uint32_t& pending) {
+  workPut(kOutputBlock + pending, carat);
+  workPut(kOutputBlock + pending + 1, '\r');
+  workPut(kOutputBlock + pending + 2, '\n');
+  pending += 3;
+}
+
+const uint32_t kGroupSize = 8;  // elements between two looks at the line rule
+
 // Streams the binary file through the input block and writes its body.
+//
+// The line rule looks at every element, but an element can end a line only
+// once the column reaches the line length, or when its last byte is LF.  So
+// the loop keeps `dueAt`, the pending count at which the line is full (the
+// column is pending minus the pending count at the line's start), or with
+// line length 0 the write threshold, since then every element is a check
+// point that writes at 16,384 pending bytes.  Elements go in groups of eight
+// with one look at `dueAt`; a group that reaches it is taken back and its
+// elements go one at a time, so the line ends after the very element the
+// rule names.  Where LF stands raw in the body every element goes alone.
 void writeBody(const Element* table) {
   const uint32_t lineLength = settings.lineLength;
   const uint8_t carat = settings.caratCharacter;
+  bool inGroups = true;
+  for (uint16_t value = 0; value < 256; ++value) {
+    if (table[value].endsWithLineFeed) inGroups = false;
+  }
   uint32_t pending = 0;
-  uint32_t column = 0;
+  uint32_t dueAt = lineLength != 0 ? lineLength : kWriteThreshold;
   for (;;) {
     uint16_t count, error;
     if (!dosReadWork(inputHandle, kInputBlock, static_cast<uint16_t>(kBlockSize), count, error)) {
       reportDosError(error);
     }
-    for (uint32_t i = 0; i < count; ++i) {
-      const Element& e = table[workGet(kInputBlock + i)];
-      for (uint8_t k = 0; k < e.length; ++k) workPut(kOutputBlock + pending + k, e.bytes[k]);
-      pending += e.length;
-      column += e.length;
-      if (lineLength != 0) {
-        if (!e.endsWithLineFeed && column < lineLength) continue;
-        workPut(kOutputBlock + pending, carat);
-        workPut(kOutputBlock + pending + 1, '\r');
-        workPut(kOutputBlock + pending + 2, '\n');
-        pending += 3;
-        column = 0;
+    uint32_t i = 0;
+    while (i < count) {
+      while (inGroups && i + kGroupSize <= count) {
+        const uint32_t groupStart = pending;
+        for (uint32_t k = 0; k < kGroupSize; ++k) {
+          putElement(table[workGet(kInputBlock + i + k)], pending);
+        }
+        if (pending >= dueAt) {
+          pending = groupStart;
+          break;
+        }
+        i += kGroupSize;
       }
+      bool due = false;
+      while (!due && i < count) {
+        const Element& e = table[workGet(kInputBlock + i++)];
+        putElement(e, pending);
+        due = pending >= dueAt || e.endsWithLineFeed;
+      }
+      if (!due) break;  // the block is used up
+      if (lineLength != 0) putSoftLineBreak(carat, pending);
       // A check point.
       if (pending >= kWriteThreshold) {
         writePending(pending);
         pending = 0;
       }
+      dueAt = lineLength != 0 ? pending + lineLength : kWriteThreshold;
     }
     if (count < kBlockSize) break;
   }
   if (pending != 0) {
-    workPut(kOutputBlock + pending, carat);
-    workPut(kOutputBlock + pending + 1, '\r');
-    workPut(kOutputBlock + pending + 2, '\n');
-    writePending(pending + 3);
+    putSoftLineBreak(carat, pending);
+    writePending(pending);
   }
 }
 

@@ -16,4 +16,11 @@ inline void workPut(uint32_t offset, uint8_t value) {
   __asm__ volatile("movb %0, %%fs:(%1)" : : "q"(value), "r"(offset) : "memory");
 }
 
+typedef uint32_t WorkWord;
+inline WorkWord workGetWord(uint32_t offset) {
+  WorkWord value;
+  __asm__ volatile("movl %%fs:(%1), %0" : "=r"(value) : "r"(offset) : "memory");
+  return value;
+}
+
 #endif

@@ -9,4 +9,11 @@ extern uint8_t posixWorkBuffer[];
 inline uint8_t workGet(uint32_t offset) { return posixWorkBuffer[offset]; }
 inline void workPut(uint32_t offset, uint8_t value) { posixWorkBuffer[offset] = value; }
 
+typedef uint64_t WorkWord;
+inline WorkWord workGetWord(uint32_t offset) {
+  WorkWord word;
+  __builtin_memcpy(&word, posixWorkBuffer + offset, sizeof word);  // x86: the first byte lowest
+  return word;
+}
+
 #endif
