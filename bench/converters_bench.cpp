@@ -1,6 +1,7 @@
 // The encoder's and the decoder's loops over in-memory files: each iteration
 // is a whole run of the program on a 1 MiB binary file or its text form, in
-// the memory host, so that the figures follow the loops and not a disk.
+// the fuzz host's in-memory files, so that the figures follow the loops and
+// not a disk.
 // Throughput is counted in bytes of the binary file, as bench/run.sh counts.
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "memory_host.h"
+#include "fuzz_host.h"
 
 namespace {
 
@@ -51,33 +52,46 @@ const std::vector<uint8_t>& input(int kind) {
 const char* const kInputNames[3] = {"random", "program", "text"};
 const char* const kSettings[2] = {"", " + ^^31"};
 
+// Runs the whole program once with the options as typed after its name;
+// returns the exit code.
+int run(const std::string& options) {
+  const std::string tail = options + '\r';
+  fuzz_host::setCommandTail(reinterpret_cast<const uint8_t*>(tail.c_str()));
+  return fuzz_host::run().exitCode;
+}
+
+// Starts a benchmark with no file but IN.BIN.
+void putInput(const std::vector<uint8_t>& binary) {
+  fuzz_host::clear();
+  fuzz_host::addFile("IN.BIN", binary, 0x18CF, 0x63C0);
+}
+
 void encode(benchmark::State& state, int kind, const char* options) {
   const std::vector<uint8_t>& binary = input(kind);
   if (binary.empty()) return state.SkipWithError("no input file");
-  memory_host::putFile("IN.BIN", binary);
+  putInput(binary);
   const std::string commandLine = std::string("FIN.BIN") + options;
   for (auto _ : state) {
-    memory_host::removeFile("IN.FFF");
-    if (memory_host::run(commandLine) != 0) return state.SkipWithError("the encoder failed");
+    fuzz_host::removeFile("IN.FFF");
+    if (run(commandLine) != 0) return state.SkipWithError("the encoder failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
-  state.counters["text_bytes"] = static_cast<double>(memory_host::findFile("IN.FFF")->size());
+  state.counters["text_bytes"] = static_cast<double>(fuzz_host::findFile("IN.FFF")->bytes.size());
 }
 
 void decode(benchmark::State& state, int kind, const char* options) {
   const std::vector<uint8_t>& binary = input(kind);
   if (binary.empty()) return state.SkipWithError("no input file");
-  memory_host::putFile("IN.BIN", binary);
-  memory_host::removeFile("IN.FFF");
-  if (memory_host::run(std::string("FIN.BIN") + options) != 0) {
+  putInput(binary);
+  if (run(std::string("FIN.BIN") + options) != 0) {
     return state.SkipWithError("the encoder failed");
   }
   for (auto _ : state) {
-    memory_host::removeFile("IN.BIN");
-    if (memory_host::run("FIN.FFF") != 0) return state.SkipWithError("the decoder failed");
+    fuzz_host::removeFile("IN.BIN");
+    if (run("FIN.FFF") != 0) return state.SkipWithError("the decoder failed");
   }
-  const std::vector<uint8_t>* restored = memory_host::findFile("IN.BIN");
-  if (restored == nullptr || *restored != binary) return state.SkipWithError("not restored");
+  const fuzz_host::File* restored = fuzz_host::findFile("IN.BIN");
+  if (restored == nullptr || restored->bytes != binary) return state.SkipWithError("not restored");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
 }
 

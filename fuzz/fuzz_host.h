@@ -39,7 +39,9 @@ void addFile(const std::string& name, const std::vector<uint8_t>& bytes, uint16_
 // '.' dropped, ASCII case ignored), or nullptr.
 const File* findFile(const std::string& name);
 
-// Removes a file; false when the name finds none.
+// Removes a file; false when the name finds none.  Its storage is kept for
+// the next file that a run creates, which still starts empty, so that
+// repeated runs do not allocate afresh.
 bool removeFile(const std::string& name);
 
 // Every file in the file system.

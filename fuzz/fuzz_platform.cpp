@@ -80,6 +80,20 @@ bool directoryExists(const std::string& key) {
   return false;
 }
 
+// The storage of the file removed last, kept for the next file that a run
+// creates, so that runs that remove and create the same files again do not
+// allocate and fill fresh memory each time.  Only its capacity is kept: a
+// created file always starts empty.
+std::vector<uint8_t> spareBytes;
+
+// Keeps the storage of a file that has left the directory, when nothing but
+// the caller still holds the file.
+void keepStorageIfLast(const std::shared_ptr<File>& file) {
+  if (file.use_count() != 1) return;
+  file->bytes.clear();
+  spareBytes.swap(file->bytes);
+}
+
 Entry* findEntry(const std::string& key) {
   for (Entry& entry : directory) {
     if (entry.key == key) return &entry;
@@ -269,7 +283,9 @@ bool fuzz_host::removeFile(const std::string& name) {
   std::string key = lookupKey(name.c_str());
   for (size_t i = 0; i < directory.size(); ++i) {
     if (directory[i].key != key) continue;
+    std::shared_ptr<File> file = std::move(directory[i].file);
     directory.erase(directory.begin() + static_cast<long>(i));
+    keepStorageIfLast(file);
     return true;
   }
   return false;
@@ -375,6 +391,8 @@ bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
   } else {
     file = std::make_shared<File>();
     file->name = name;
+    spareBytes.clear();
+    file->bytes.swap(spareBytes);
     directory.push_back(Entry{key, file});
   }
   file->date = fuzz_host::kCreatedDate;
@@ -398,6 +416,7 @@ bool dosDelete(const char* name, uint16_t& error) {
   // An open handle keeps the data, as an unlinked file keeps it on POSIX.
   fuzz_host::removeFile(name);
   if (file.use_count() == 1) freeSpace += file->bytes.size();
+  keepStorageIfLast(file);
   return true;
 }
 
