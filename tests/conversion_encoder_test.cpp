@@ -331,6 +331,14 @@ TEST_F(LengthLimit, RefusedBeforeTheQuestion) {
   EXPECT_TRUE(onlyFixturesLeft());
 }
 
+TEST_F(LengthLimit, FileBeyondFourGibibytesIsTooBigNotAnError) {
+  dir.writeSized("HUGE.BIN", (uint64_t{1} << 32) + 1);
+  RunResult r = runUtc({"Fhuge.bin"});
+  EXPECT_TRUE(exitedWith(r, 1));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(msg::kTooBigMessage))) << r.describe();
+  EXPECT_TRUE(onlyFixturesLeft());
+}
+
 // --- Names and extensions -----------------------------------------------------------
 
 struct NameCase {
