@@ -1,10 +1,10 @@
-// Start of the DOS test helpers: the same tiny-model start as MIRZEL.EXE
-// (src/platform/dos/crt0.cpp, layout record included, so that tools/mzwrap
-// wraps them alike), then helperMain with the command tail, then function 4Ch
-// with its result.
+// Entry of the DOS test helpers.  They begin with the tiny-model start of
+// MIRZEL.EXE (src/platform/dos/crt0.cpp, layout record included, so that
+// tools/mzwrap wraps them alike), which calls this entry: helperMain with the
+// command tail, then function 4Ch with its result.
 #include "helper.h"
 
-extern "C" [[noreturn]] void helperStart() {
+extern "C" [[noreturn]] void tinyModelEntry() {
   static char tail[128];
   uintptr_t pspAddress = 0x80;
   __asm__("" : "+r"(pspAddress));  // an address in the PSP, not a C++ object
@@ -21,28 +21,3 @@ extern "C" [[noreturn]] void helperStart() {
   for (;;) {
   }
 }
-
-__asm__(R"(
-    .section .text.start,"ax",@progbits
-    .globl _start
-_start:
-    .byte 0xEB, 0x06
-    .ascii "TM"
-    .word __stack_top
-    .word __memory_end
-    cld
-    movw %cs, %ax
-    movw %ax, %ds
-    movw %ax, %es
-    cli
-    movw %ax, %ss
-    movl $__stack_top, %esp
-    sti
-    movl $__bss_start, %edi
-    movl $__bss_end, %ecx
-    subl %edi, %ecx
-    xorl %eax, %eax
-    rep stosb
-    calll helperStart
-    .previous
-)");

@@ -14,8 +14,9 @@
 //   offset 6  word         end of .bss and stack: the memory the program needs
 //
 // Then: DS = ES = SS = CS, .bss (the stack included) is zeroed, the global
-// constructors run (normally there are none), and runMirzel() takes over for
-// good.  GCC's -m16 code is 32-bit code with operand and address size
+// constructors run (normally there are none), and tinyModelEntry() takes
+// over for good: runMirzel() in MIRZEL.EXE, the helper's start in each DOS
+// test helper, which links this same start.  GCC's -m16 code is 32-bit code with operand and address size
 // prefixes: it addresses through the full 32-bit registers, so ESP must have
 // its upper half clear, and it assumes DS = ES = SS and the direction flag
 // clear.
@@ -23,10 +24,6 @@
 // Nothing here calls DOS, so the DOS 1 path (version check, then interrupt 20h
 // with CS = PSP) works from the same start.
 
-#include "frame/driver.h"
-
-// _Z9runMirzelv is runMirzel() as the C++ ABI names it; the reference below
-// fails to link if the driver's declaration ever changes.
 __asm__(R"(
     .section .text.start,"ax",@progbits
     .globl _start
@@ -54,7 +51,7 @@ _start:
     calll *(%ebx)
     addl $4, %ebx
     jmp 1b
-2:  calll _Z9runMirzelv
+2:  calll tinyModelEntry
 3:  hlt
     jmp 3b
     .previous
