@@ -173,9 +173,15 @@ bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& posit
   int whence = method == kSeekFromStart ? SEEK_SET : method == kSeekFromCurrent ? SEEK_CUR : SEEK_END;
   off_t at = lseek(handle, offset, whence);
   if (at < 0) return failWith(errno, error);
-  // A DOS position has 32 bits.  A file beyond them reports the largest, so
-  // that its length reads as too big rather than as a failing seek.
-  position = static_cast<uint64_t>(at) > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(at);
+  // A DOS position has 32 bits.  A regular file beyond them reports the
+  // largest, so that its length reads as too big rather than as a failing
+  // seek; anything else there (a directory's end) is no DOS position at all.
+  if (static_cast<uint64_t>(at) > 0xFFFFFFFFu) {
+    struct stat st;
+    if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return failWith(EOVERFLOW, error);
+    at = 0xFFFFFFFF;
+  }
+  position = static_cast<uint32_t>(at);
   return true;
 }
 
