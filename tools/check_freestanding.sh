@@ -11,7 +11,7 @@ for src in "$ROOT"/src/frame/*.cpp "$ROOT"/src/cmdline/*.cpp "$ROOT"/src/textfor
   [ -e "$src" ] || continue
   if ! "$CXX" -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
        -fno-asynchronous-unwind-tables -Wall \
-       -I "$ROOT/src" -I "$ROOT/src/platform/dos" -c "$src" -o "$OUT/$(basename "$src").o"; then
+       -I "$ROOT/src" -c "$src" -o "$OUT/$(basename "$src").o"; then
     echo "not freestanding: $src"
     status=1
   fi

@@ -28,7 +28,13 @@
 // workGetWord returns the sizeof(WorkWord) bytes from the offset on, the
 // first in the lowest byte, as the scanning loops of the converters want.
 const uint32_t kWorkBufferSize = 65552;
-#include "work_access.h"
+// Each host puts its work_access.h on the include path.  A freestanding
+// build that names no host is the DOS host's: its accessors are the default.
+#if __has_include(<work_access.h>)
+#include <work_access.h>
+#else
+#include "platform/dos/work_access.h"
+#endif
 
 // --- Process and memory (int 21h 30h, 4Ah, 48h, 4Ch; int 20h) -------------
 
