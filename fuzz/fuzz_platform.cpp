@@ -16,7 +16,7 @@
 #include "fuzz_host.h"
 #include "textform/header_line.h"
 
-uint8_t fuzzWorkBuffer[kWorkBufferSize];
+uint8_t workBufferMemory[kWorkBufferSize];
 
 namespace {
 
@@ -313,7 +313,7 @@ const std::string& fuzz_host::screen() { return screenBytes; }
 fuzz_host::RunResult fuzz_host::run() {
   if (commandTail == nullptr) fail("run() without a command tail");
   resetProgramRecords();
-  memset(fuzzWorkBuffer, kWorkPattern, kWorkBufferSize);
+  memset(workBufferMemory, kWorkPattern, kWorkBufferSize);
   screenBytes.clear();
   keysRanOut = false;
   exitCode = -1;
@@ -433,13 +433,13 @@ bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& 
 bool dosReadWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesRead,
                  uint16_t& error) {
   checkWorkRange(offset, count, "read");
-  return readInto(handle, fuzzWorkBuffer + offset, count, bytesRead, error);
+  return readInto(handle, workBufferMemory + offset, count, bytesRead, error);
 }
 
 bool dosWriteWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesWritten,
                   uint16_t& error) {
   checkWorkRange(offset, count, "write");
-  return writeFrom(handle, fuzzWorkBuffer + offset, count, bytesWritten, error);
+  return writeFrom(handle, workBufferMemory + offset, count, bytesWritten, error);
 }
 
 bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,

@@ -159,13 +159,13 @@ bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& 
 bool dosReadWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesRead,
                  uint16_t& error) {
   if (offset > kWorkBufferSize || count > kWorkBufferSize - offset) return failWith(EFAULT, error);
-  return readAll(handle, posixWorkBuffer + offset, count, bytesRead, error);
+  return readAll(handle, workBufferMemory + offset, count, bytesRead, error);
 }
 
 bool dosWriteWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesWritten,
                   uint16_t& error) {
   if (offset > kWorkBufferSize || count > kWorkBufferSize - offset) return failWith(EFAULT, error);
-  return writeAll(handle, posixWorkBuffer + offset, count, bytesWritten, error);
+  return writeAll(handle, workBufferMemory + offset, count, bytesWritten, error);
 }
 
 bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,

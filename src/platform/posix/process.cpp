@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "posix_host.h"
 
-uint8_t posixWorkBuffer[kWorkBufferSize];
+uint8_t workBufferMemory[kWorkBufferSize];
 
 namespace {
 
@@ -28,7 +28,7 @@ uint8_t dosVersionMajor() { return 5; }
 
 bool dosShrinkToImage(uint16_t& /*error*/) { return true; }
 
-// The work buffer is the static posixWorkBuffer.
+// The work buffer is the static workBufferMemory.
 bool dosAllocateWorkBuffer(uint16_t& /*error*/) { return true; }
 
 void dosTerminate(uint8_t exitCode) { posix_host::endProcess(exitCode); }

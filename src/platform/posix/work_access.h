@@ -4,15 +4,15 @@
 
 #include <stdint.h>
 
-extern uint8_t posixWorkBuffer[];
+extern uint8_t workBufferMemory[];
 
-inline uint8_t workGet(uint32_t offset) { return posixWorkBuffer[offset]; }
-inline void workPut(uint32_t offset, uint8_t value) { posixWorkBuffer[offset] = value; }
+inline uint8_t workGet(uint32_t offset) { return workBufferMemory[offset]; }
+inline void workPut(uint32_t offset, uint8_t value) { workBufferMemory[offset] = value; }
 
 typedef uint64_t WorkWord;
 inline WorkWord workGetWord(uint32_t offset) {
   WorkWord word;
-  __builtin_memcpy(&word, posixWorkBuffer + offset, sizeof word);  // x86: the first byte lowest
+  __builtin_memcpy(&word, workBufferMemory + offset, sizeof word);  // x86: the first byte lowest
   return word;
 }
 
