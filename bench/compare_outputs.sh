@@ -17,16 +17,7 @@
 # The files of each difference are kept in ${TMPDIR:-/tmp}/mirzel-compare-failure.N.
 set -uo pipefail
 
-if [ -z "${MIRZEL_COMPARE_DETACHED:-}" ]; then
-  # A session of its own, so the runs have no controlling terminal; an
-  # interrupt here ends that session too.
-  MIRZEL_COMPARE_DETACHED=1 setsid "$0" "$@" &
-  detached=$!
-  trap 'kill -TERM -- -$detached 2>/dev/null; wait $detached; exit 130' INT TERM HUP
-  wait $detached
-  exit $?
-fi
-trap 'exit 143' TERM  # so that the EXIT trap below still cleans up
+. "$(dirname "$0")/detach.sh"
 
 [ $# -ge 2 ] || { echo "usage: $0 REFERENCE CANDIDATE [CASES] [SEED]" >&2; exit 2; }
 reference=$(readlink -f "$1")

@@ -26,16 +26,7 @@ set -euo pipefail
 
 # mirzel shows its screen on the controlling terminal; without one, on
 # standard error, which the timed runs send to /dev/null.
-if [ -z "${MIRZEL_BENCH_DETACHED:-}" ]; then
-  # A session of its own, so the runs have no controlling terminal; an
-  # interrupt here ends that session too.
-  MIRZEL_BENCH_DETACHED=1 setsid "$0" "$@" &
-  detached=$!
-  trap 'kill -TERM -- -$detached 2>/dev/null; wait $detached; exit 130' INT TERM HUP
-  wait $detached
-  exit $?
-fi
-trap 'exit 143' TERM  # so that the EXIT trap below still cleans up
+. "$(dirname "$0")/detach.sh"
 
 runs=5
 keep=0

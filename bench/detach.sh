@@ -1,0 +1,12 @@
+# Sourced first by the bench scripts: runs the calling script again in a
+# session of its own, so that mirzel has no controlling terminal (it then
+# shows its screen on standard error, which the scripts send away), and so
+# that an interrupt of the script ends that session too.
+if [ -z "${MIRZEL_BENCH_DETACHED:-}" ]; then
+  MIRZEL_BENCH_DETACHED=1 setsid "$0" "$@" &
+  detached=$!
+  trap 'kill -TERM -- -$detached 2>/dev/null; wait $detached; exit 130' INT TERM HUP
+  wait $detached
+  exit $?
+fi
+trap 'exit 143' TERM  # so that an EXIT trap of the script still cleans up
