@@ -26,6 +26,26 @@ uint32_t count = 0;
 // Decoded bytes waiting in the output block; fewer than a block between bytes.
 uint32_t waiting = 0;
 
+// Whether the block last read is thick with escapes: a quarter or more of
+// the bytes in a sample of its words are the carat character.  Escapes that
+// thick come in no order a branch could foresee, and decodeElementRun takes
+// them; thinner ones the named states and copyPlainRun take faster.
+bool escapesThick = false;
+
+const uint32_t kSampleWords = 64;
+const uint32_t kSampleStride = kBlockSize / kSampleWords;
+
+[[gnu::noinline]] bool caratsAreThick(uint8_t carat) {
+  uint32_t sampled = 0;
+  uint32_t carats = 0;
+  for (uint32_t at = 0; at + kWordSize <= count; at += kSampleStride) {
+    const WorkWord places = placesOf(workGetWord(kInputBlock + at), carat) >> 7;
+    carats += static_cast<uint32_t>((places * kEachByte) >> (8 * (kWordSize - 1)));  // their sum
+    sampled += kWordSize;
+  }
+  return 4 * carats >= sampled && sampled != 0;
+}
+
 // Returns the next byte of the body, or kEndOfInput once a read returns
 // nothing.
 int readBodyByte() {
@@ -38,6 +58,7 @@ int readBodyByte() {
     position = 0;
     count = bytesRead;
     if (count == 0) return kEndOfInput;
+    escapesThick = caratsAreThick(settings.caratCharacter);
   }
   return workGet(kInputBlock + position++);
 }
@@ -113,6 +134,126 @@ void copyPlainRun(uint8_t carat) {
   if (waiting == kBlockSize) writeOutputBlock();
 }
 
+// How an element gives its byte without a test of its kind, for the runs
+// below.  Rule 0 is a raw byte; rule n + 1 is the carat character followed
+// by n, set up by the tests of state AfterCarat in their order.  The byte is
+// ((source AND keep) + add) OR set, where the source is the element's first
+// byte for a raw byte and its third for the others.
+struct ElementRule {
+  uint8_t keep;
+  uint8_t add;
+  uint8_t set;
+  uint8_t gives;    // bytes the element stands for: 1, or 0 for a soft line break
+  uint8_t unknown;  // 1: no known form, which the named states report
+};
+
+const uint16_t kElementRules = 257;
+
+// The rules of the run in progress.  They live in decodeTextForm's frame: the
+// 16-bit build cannot index a table with a static address here.
+const ElementRule* elementRules;
+
+void buildElementRules(ElementRule* rules, uint8_t carat, uint8_t plus, uint8_t hash) {
+  rules[0] = {0xFF, 0, 0, 1, 0};
+  for (uint16_t n = 0; n < 256; ++n) {
+    ElementRule rule = {0, 0, 0, 1, 0};
+    uint8_t value;
+    if (n == plus) {
+      rule.keep = 0xFF, rule.set = 0x80;
+    } else if (n == hash) {
+      rule.keep = 0xFF, rule.add = 0xC0, rule.set = 0x80;  // m - 40h, cut to 8 bits
+    } else if (n == '\r') {
+      rule.gives = 0;
+    } else if (n == '2') {
+      rule.add = carat;
+    } else if (controlLetterValue(static_cast<uint8_t>(n), value)) {
+      rule.add = value;
+    } else {
+      rule.gives = 0, rule.unknown = 1;
+    }
+    rules[n + 1] = rule;
+  }
+}
+
+// Elements decoded in one step of a run: each begins inside the word read at
+// the step's start (an element is at most 3 bytes).
+const uint32_t kRunElements = (kWordSize + 2) / 3;
+// Bytes of the input block a step may look at from its start.
+const uint32_t kRunReach = 2 * kWordSize;
+// Masks over the pairs of bytes in a word, the lower byte of each pair first.
+const WorkWord kAllOnes = static_cast<WorkWord>(~static_cast<WorkWord>(0));
+const WorkWord kEachPair = kAllOnes / 0xFFFF;                  // 0001h each
+const WorkWord kEvenHighBits = kEachPair * 0x80;               // bit 7 of each lower byte
+const WorkWord kOddLetterBits = kEachPair * 0xE0;              // after a shift by 8
+const WorkWord kOddLetterMark = kEachPair * 0x40;              // '@' to '_'
+const WorkWord kOddValueBits = kEachPair * 0x1F;
+const WorkWord kEvenPairs = kAllOnes / 0xFFFFFFFFu * 0xFFFF;  // the lower 2 bytes of each 4
+
+// In state Plain, where escapes come thick: decodes whole elements, a few at
+// a time, exactly as the named states would, but with no test of each
+// element's kind.  The lengths of the elements that would begin at each byte
+// of a word come from one look at the word; each element's byte from its
+// rule.  A run stops before a step that holds an unknown form, so that the
+// named states report it where it stands; after a step of raw bytes only,
+// which copyPlainRun takes faster; and where the input block or the room in
+// the output block ends.
+[[gnu::noinline]] void decodeElementRun(uint8_t carat, uint8_t plus, uint8_t hash) {
+  const ElementRule* const rules = elementRules;
+  // Local copies: the compiler must assume that a store into the work buffer
+  // may change the globals.
+  uint32_t at = kInputBlock + position;
+  const uint32_t end = kInputBlock + count;
+  uint32_t out = kOutputBlock + waiting;
+  for (;;) {
+    if (at + kRunReach > end || out + kWordSize > kOutputBlock + kBlockSize) break;
+    const WorkWord first = workGetWord(at);
+    const WorkWord next = workGetWord(at + 1);
+    const WorkWord carats = placesOf(first, carat);
+    const WorkWord longForms = placesOf(next, plus) | placesOf(next, hash) | placesOf(next, '\r');
+    // A word of control escapes with upper-case letters (a zero-filled area
+    // of a program): their bytes are the letters' low five bits.
+    if (carats == kEvenHighBits && (carats & longForms) == 0 &&
+        ((first >> 8) & kOddLetterBits) == kOddLetterMark) {
+      WorkWord values = (first >> 8) & kOddValueBits;
+      values = (values | (values >> 8)) & kEvenPairs;
+      if constexpr (sizeof(WorkWord) == 8) values = (values | (values >> 16)) & 0xFFFFFFFFu;
+      workPutWord(static_cast<uint16_t>(out), values);
+      at += kWordSize;
+      out += kWordSize / 2;
+      continue;
+    }
+    const WorkWord lengths = kEachByte + (carats >> 7) + ((carats & longForms) >> 7);
+    uint32_t start = 0;
+    uint32_t given = 0;
+    uint8_t unknown = 0;
+    uint8_t escapes = 0;
+    for (uint32_t k = 0; k < kRunElements; ++k) {
+      const uint32_t b = workGet(at + start);
+      const uint32_t n = workGet(at + start + 1);
+      const uint32_t m = workGet(at + start + 2);
+      const uint32_t escape = 0u - static_cast<uint32_t>(b == carat);  // all ones or none
+      const ElementRule& rule = rules[(n + 1) & escape];
+      const uint32_t source = b ^ ((b ^ m) & escape);
+      workPut(out + given, static_cast<uint8_t>(((source & rule.keep) + rule.add) | rule.set));
+      given += rule.gives;
+      unknown |= rule.unknown;
+      escapes |= static_cast<uint8_t>(escape);
+      start += static_cast<uint32_t>(lengths >> (8 * start)) & 0xFF;
+    }
+    if (unknown) break;
+    at += start;
+    out += given;
+    if (out == kOutputBlock + kBlockSize) {
+      waiting = kBlockSize;
+      writeOutputBlock();
+      out = kOutputBlock;
+    }
+    if (!escapes) break;
+  }
+  position = at - kInputBlock;
+  waiting = out - kOutputBlock;
+}
+
 void decodeBody() {
   const uint8_t carat = settings.caratCharacter;
   const uint8_t plus = settings.plusCharacter;
@@ -129,6 +270,7 @@ void decodeBody() {
         } else {
           output(b);
           copyPlainRun(carat);
+          if (escapesThick) decodeElementRun(carat, plus, hash);
         }
         break;
 
@@ -146,9 +288,11 @@ void decodeBody() {
         } else if (b == '2') {
           output(carat);
           state = Plain;
+          if (escapesThick) decodeElementRun(carat, plus, hash);
         } else if (controlLetterValue(b, value)) {
           output(value);
           state = Plain;
+          if (escapesThick) decodeElementRun(carat, plus, hash);
         } else {
           failInBody(kUnknownCodeMessage);
         }
@@ -159,17 +303,20 @@ void decodeBody() {
         if (next == kEndOfInput) failInBody(kMissingAfterPlusMessage);
         output(static_cast<uint8_t>(b | 0x80));
         state = Plain;
+        if (escapesThick) decodeElementRun(carat, plus, hash);
         break;
 
       case AfterHash:
         if (next == kEndOfInput) failInBody(kMissingAfterHashMessage);
         output(static_cast<uint8_t>(static_cast<uint8_t>(b - 0x40) | 0x80));
         state = Plain;
+        if (escapesThick) decodeElementRun(carat, plus, hash);
         break;
 
       case AfterCR:
         if (next == kEndOfInput) failInBody(kMissingLineFeedMessage);
         state = Plain;  // the byte after the CR is dropped, whatever it is
+        if (escapesThick) decodeElementRun(carat, plus, hash);
         break;
     }
   }
@@ -234,8 +381,13 @@ void decodeTextForm() {
   position = 0;
   count = 0;
   waiting = 0;
+  escapesThick = false;
   formOutputName();
   makeOutputFile();
+  ElementRule rules[kElementRules];
+  buildElementRules(rules, settings.caratCharacter, settings.plusCharacter,
+                    settings.hashCharacter);
+  elementRules = rules;
   decodeBody();
   if (waiting != 0) writeOutputBlock();
 

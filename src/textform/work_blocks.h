@@ -31,6 +31,14 @@ inline uint32_t firstPlaceOf(WorkWord word, uint8_t byte) {
   }
 }
 
+// Bit 7 set in each byte of `word` that is `byte`, and in no other: unlike
+// the test in firstPlaceOf, no borrow runs from one byte into the next.
+inline WorkWord placesOf(WorkWord word, uint8_t byte) {
+  const WorkWord x = word ^ (kEachByte * byte);  // zero where `byte` stands
+  const WorkWord low = kHighBits - kEachByte;     // 7Fh each
+  return ~(((x & low) + low) | x) & kHighBits;
+}
+
 // Puts a word's bytes at an offset below 65,536, the lowest byte first; the
 // stores may then become one.
 inline void workPutWord(uint16_t offset, WorkWord word) {

@@ -222,6 +222,43 @@ TEST_F(DosBoxTest, TextFormsMatchLinux) {
   }
 }
 
+// Bodies thick with escapes (BIG.DAT with "+ ^^31"), which the decoder takes
+// in runs of whole elements, a word at a time: MIRZEL.EXE, whose words are
+// half as long, gives the same bytes, and where an unknown form stands in the
+// fourth input block, the same screen and the same one output block written.
+TEST_F(DosBoxTest, ThickBodiesDecodeAsOnLinux) {
+  const Fixture& big = fixtures()[1];
+  put(big);
+  ASSERT_TRUE(mirzel_test::exitedWith(linuxRun({"Fbig.dat", "+", "^^31"}), 0));
+  const std::string form = linuxDir.read("BIG.FFF");
+  // With control conversion up to 31 a CR stands in the body only in a soft
+  // line break, so "^" CR begins an element; '`' after it is no known form.
+  std::string broken = form;
+  const size_t softBreak = broken.find("^\r\n", 75 + 100000);
+  ASSERT_NE(softBreak, std::string::npos);
+  broken[softBreak + 1] = '`';
+  for (TempDir* d : {&dosDir, &linuxDir}) {
+    std::remove(d->pathOf("BIG.DAT").c_str());
+    std::remove(d->pathOf("BIG.FFF").c_str());
+    d->write("WHOLE.FFF", form);
+    d->write("BROKEN.FFF", broken);
+  }
+  const std::vector<std::vector<std::string>> commands = {{"Fwhole.fff"}, {"Fbroken.fff"}};
+  std::vector<DosStep> steps;
+  for (const auto& args : commands) steps.push_back({"", join(args), true});
+  DosRun dos = dosRun(steps);
+  ASSERT_EQ(dos.steps.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    RunResult posix = linuxRun(commands[i]);
+    EXPECT_TRUE(sameEnd(dos.steps[i], posix)) << join(commands[i]);
+  }
+  EXPECT_EQ(dos.steps[0].exitCode, 0) << dos.describe();
+  EXPECT_EQ(dos.steps[1].exitCode, 1) << dos.describe();
+  EXPECT_TRUE(dosDir.read("WHOLE.DAT") == big.bytes) << "WHOLE.DAT not restored byte for byte";
+  EXPECT_EQ(dosDir.read("BROKEN.DAT").size(), 32768u);
+  EXPECT_TRUE(sameFiles());
+}
+
 // Decoding: each text form gives back the original bytes, and MIRZEL.EXE
 // sets the recorded date and time.  DOSBox 0.74 answers function 5701h
 // without changing the file, so TIMELOG records the words that the call

@@ -1,0 +1,238 @@
+// Bodies thick with escapes, as `+` and a high control limit make them: the
+// decoder takes such blocks in runs of whole elements rather than one state
+// at a time, and must give exactly what the reading rules give.  Seeded
+// bodies of two to four input blocks mix every form (both cases of control
+// letters, the carat character twice, any byte after the plus and hash
+// characters and after a soft line break's CR, long runs of one control
+// escape), under settings where roles overlap; the reader below, written
+// from the rules alone, says what each must decode to, or which error it
+// shows where.
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion_messages.h"
+#include "conversion_model.h"
+#include "expected_messages.h"
+#include "harness/mirzel_test.h"
+
+namespace mirzel_test {
+namespace {
+
+using namespace model;
+namespace msg = conversion_text;
+
+const size_t kBlock = 32768;
+
+enum class Stop { kNone, kMissingAfterCarat, kMissingAfterPlus, kMissingAfterHash, kMissingLineFeed,
+                  kUnknownCode };
+
+struct Reading {
+  std::string data;     // what the elements stand for, up to an error
+  Stop stop = Stop::kNone;
+  size_t errorEnd = 0;  // for kUnknownCode: the offset just past the offending byte
+};
+
+// The body read by the rules: plus, hash, CR, '2', then a control letter.
+Reading readBody(const std::string& body, uint8_t carat, uint8_t plus, uint8_t hash) {
+  Reading r;
+  size_t i = 0;
+  auto at = [&](size_t k) { return static_cast<uint8_t>(body[k]); };
+  while (i < body.size()) {
+    const uint8_t b = at(i++);
+    if (b != carat) {
+      r.data += static_cast<char>(b);
+      continue;
+    }
+    if (i == body.size()) return r.stop = Stop::kMissingAfterCarat, r;
+    const uint8_t n = at(i++);
+    if (n == plus || n == hash || n == '\r') {
+      if (i == body.size()) {
+        r.stop = n == plus ? Stop::kMissingAfterPlus
+                 : n == hash ? Stop::kMissingAfterHash : Stop::kMissingLineFeed;
+        return r;
+      }
+      const uint8_t m = at(i++);
+      if (n == plus) r.data += static_cast<char>(m | 0x80);
+      else if (n == hash) r.data += static_cast<char>(static_cast<uint8_t>(m - 0x40) | 0x80);
+      continue;
+    }
+    if (n == '2') {
+      r.data += static_cast<char>(carat);
+      continue;
+    }
+    const uint8_t upper = n >= 'a' && n <= 'z' ? static_cast<uint8_t>(n - 32) : n;
+    if (upper < 0x40 || upper > 0x5F) return r.stop = Stop::kUnknownCode, r.errorEnd = i, r;
+    r.data += static_cast<char>(upper - 0x40);
+  }
+  return r;
+}
+
+// What follows the banner after a body error: up to 80 bytes of the current
+// input block before the reading position (a NUL ends them, arrow and all),
+// "<-", the message.  The "missing" errors are found by a read that returns
+// nothing, so nothing stands before their arrow.
+std::string errorScreen(const std::string& body, const Reading& r) {
+  std::string shown;
+  bool cut = false;
+  if (r.stop == Stop::kUnknownCode) {
+    const size_t blockStart = (r.errorEnd - 1) / kBlock * kBlock;
+    const size_t start = r.errorEnd - blockStart > 80 ? r.errorEnd - 80 : blockStart;
+    for (size_t k = start; k < r.errorEnd && !cut; ++k) {
+      if (body[k] == 0) cut = true;
+      else shown += body[k];
+    }
+  }
+  if (!cut) shown += "<-";
+  switch (r.stop) {
+    case Stop::kMissingAfterCarat: return shown + text(msg::kMissingAfterCarat);
+    case Stop::kMissingAfterPlus: return shown + text(msg::kMissingAfterPlus);
+    case Stop::kMissingAfterHash: return shown + text(msg::kMissingAfterHash);
+    case Stop::kMissingLineFeed: return shown + text(msg::kMissingLineFeed);
+    case Stop::kUnknownCode: return shown + text(msg::kUnknownCode);
+    case Stop::kNone: break;
+  }
+  return shown;
+}
+
+// A body of at least `size` bytes of which about three elements in four are
+// escapes, and which reads without an error.  Where roles share a byte, an
+// escape can take a byte meant for the next one, so that a carat character
+// meant as data begins an element; a byte after such a carat character that
+// no rule takes becomes 'A'.
+std::string thickBody(std::mt19937& rng, size_t size, uint8_t carat, uint8_t plus, uint8_t hash) {
+  const std::string c(1, static_cast<char>(carat));
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto ch = [](int v) { return std::string(1, static_cast<char>(v)); };
+  auto raw = [&] {
+    int v;
+    do v = pick(0, 255); while (v == carat);
+    return ch(v);
+  };
+  std::string body;
+  while (body.size() < size) {
+    const int form = pick(0, 99);
+    if (form < 25) {
+      body += raw();
+    } else if (form < 40) {
+      body += c + ch(plus) + ch(pick(0, 255));  // any byte, the carat character and CR included
+    } else if (form < 50) {
+      body += c + ch(hash) + ch(pick(0, 255));
+    } else if (form < 62) {
+      body += c + ch(pick('@', '_'));  // may be the plus or hash character: the rule order decides
+    } else if (form < 67) {
+      body += c + ch(pick('a', 'z'));
+    } else if (form < 71) {
+      body += c + "2";
+    } else if (form < 74) {
+      // The carat character twice is a control letter when it is a letter.
+      const bool letter = (carat >= '@' && carat <= '_') || (carat >= 'a' && carat <= 'z');
+      body += letter ? c + c : c + "2";
+    } else if (form < 80) {
+      body += c + "\r" + (pick(0, 3) == 0 ? ch(pick(0, 255)) : "\n");
+    } else if (form < 86) {
+      // A run of one control escape, such as a program's zero-filled areas.
+      const std::string escape = c + ch(pick(0, 3) == 0 ? pick('@', '_') : '@');
+      for (int k = pick(4, 40); k > 0; --k) body += escape;
+    } else if (form < 90) {
+      for (int k = pick(4, 12); k > 0; --k) body += c + ch(pick('@', '_'));
+    } else {
+      for (int k = pick(1, 12); k > 0; --k) body += raw();
+    }
+  }
+  body += raw();  // completes an escape that the plus or hash character ended
+  for (Reading r = readBody(body, carat, plus, hash); r.stop != Stop::kNone;
+       r = readBody(body, carat, plus, hash)) {
+    if (r.stop == Stop::kUnknownCode) body[r.errorEnd - 1] = 'A';
+    else body += raw();
+  }
+  return body;
+}
+
+struct ThickCase {
+  const char* name;
+  uint8_t carat = '^', plus = '+', hash = '#';
+  unsigned seed = 1;
+  size_t size = 3 * kBlock;
+  // Where to break the body: 0 for nowhere, else the escape starting
+  // at or after this share (in percent) of the body gets an unknown form.
+  int breakAt = 0;
+  uint8_t badByte = '`';
+};
+std::ostream& operator<<(std::ostream& o, const ThickCase& c) { return o << c.name; }
+
+const std::vector<ThickCase> kThickCases = {
+    {"DefaultCharacters", '^', '+', '#', 1},
+    {"DefaultCharactersAnotherSeed", '^', '+', '#', 2, 4 * kBlock},
+    {"OtherCharacters", '~', '!', '=', 3},
+    {"HighCaratCharacter", 0xE9, '+', '#', 4},
+    {"CaratIsAControlLetter", '@', '+', '#', 5},
+    {"PlusIsAControlLetter", '^', 'M', '#', 6},
+    {"HashIsAControlLetter", '^', '+', '@', 7},
+    {"HashIsTwo", '^', '+', '2', 8},
+    {"PlusIsTheCarat", '^', '^', '#', 9},
+    {"PlusIsCarriageReturn", '^', '\r', '#', 10},
+    {"ShortOfTwoBlocks", '^', '+', '#', 11, 2 * kBlock - 5},
+    {"UnknownFormInTheFirstBlock", '^', '+', '#', 12, 3 * kBlock, 20, '`'},
+    {"UnknownFormInTheLastBlock", '^', '+', '#', 13, 3 * kBlock, 90, '{'},
+    {"UnknownFormIsADigit", '^', '+', '#', 14, 3 * kBlock, 50, '1'},
+    {"UnknownFormIsAHighByte", '^', '+', '#', 15, 3 * kBlock, 70, 0x80},
+    {"UnknownFormIsALineFeed", '^', '+', '#', 16, 3 * kBlock, 40, '\n'},
+    {"UnknownFormIsNul", '^', '+', '#', 17, 3 * kBlock, 60, 0x00},
+    {"UnknownFormAfterOtherCharacters", '~', '!', '=', 18, 3 * kBlock, 55, ' '},
+};
+
+class ThickBodies : public ConversionTest, public ::testing::WithParamInterface<ThickCase> {};
+
+TEST_P(ThickBodies, DecodeAsTheRulesRead) {
+  const ThickCase& c = GetParam();
+  std::mt19937 rng(c.seed);
+  std::string body = thickBody(rng, c.size, c.carat, c.plus, c.hash);
+  if (c.breakAt != 0) {
+    size_t k = body.size() * c.breakAt / 100;
+    while (k + 1 < body.size()) {  // the next carat character that begins an element
+      if (static_cast<uint8_t>(body[k]) == c.carat &&
+          readBody(body.substr(0, k), c.carat, c.plus, c.hash).stop == Stop::kNone) {
+        break;
+      }
+      ++k;
+    }
+    ASSERT_LT(k + 1, body.size());
+    body[k + 1] = static_cast<char>(c.badByte);
+  }
+  const Reading expected = readBody(body, c.carat, c.plus, c.hash);
+  ASSERT_EQ(expected.stop == Stop::kNone, c.breakAt == 0) << "the body reads as intended";
+  size_t carats = 0;
+  for (char b : body) carats += static_cast<uint8_t>(b) == c.carat;
+  ASSERT_GE(4 * carats, body.size()) << "a quarter of the body or more is carat characters";
+
+  HeaderFields f;
+  f.carat = c.carat;
+  f.plus = c.plus;
+  f.hash = c.hash;
+  f.binaryLength = static_cast<uint32_t>(expected.data.size());
+  dir.write("T.FFF", textFormWith(body, f));
+  RunResult r = runUtc({"Ft.fff"});
+  const std::string got = dir.read("T.BIN");
+  if (expected.stop == Stop::kNone) {
+    EXPECT_TRUE(exitedWith(r, 0));
+    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(msg::kSoftwareMadeBox))) << r.describe();
+    EXPECT_EQ(got.size(), expected.data.size());
+    EXPECT_TRUE(got == expected.data) << "first difference at "
+                                      << std::mismatch(got.begin(), got.end(),
+                                                       expected.data.begin()).first - got.begin();
+  } else {
+    EXPECT_TRUE(exitedWith(r, 1));
+    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(errorScreen(body, expected))) << r.describe();
+    // Only whole output blocks were written before the error.
+    const std::string written = expected.data.substr(0, expected.data.size() / kBlock * kBlock);
+    EXPECT_EQ(got.size(), written.size());
+    EXPECT_TRUE(got == written);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoding, ThickBodies, ::testing::ValuesIn(kThickCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace mirzel_test
