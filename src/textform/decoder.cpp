@@ -266,6 +266,17 @@ void decodeBody() {
       case Plain:
         if (next == kEndOfInput) return;
         if (b == carat) {
+          // A control escape with an upper-case letter, the commonest
+          // escape, is taken here at once when its letter is in the block.
+          if (position < count) {
+            const uint8_t n = workGet(kInputBlock + position);
+            if (n >= '@' && n <= '_' && n != plus && n != hash) {
+              ++position;
+              output(static_cast<uint8_t>(n - 0x40));
+              if (escapesThick) decodeElementRun(carat, plus, hash);
+              break;
+            }
+          }
           state = AfterCarat;
         } else {
           output(b);
