@@ -18,24 +18,27 @@ const uint32_t kContextLength = 80;
 char outputName[kTypedNameSize];
 uint16_t outputHandle;
 
-// The input block as the reader sees it: `count` bytes from its start, of
-// which those before `position` have been returned.
-uint32_t position = 0;
-uint32_t count = 0;
-
-// Decoded bytes waiting in the output block; fewer than a block between bytes.
-uint32_t waiting = 0;
-
-// Whether the block last read is thick with escapes: a quarter or more of
-// the bytes in a sample of its words are the carat character.  Escapes that
-// thick come in no order a branch could foresee, and decodeElementRun takes
-// them; thinner ones the named states and copyPlainRun take faster.
-bool escapesThick = false;
+// Where the body's reader stands: the input block holds `count` bytes from
+// its start, of which those before `position` have been taken; `waiting`
+// decoded bytes (fewer than a block between elements) wait in the output
+// block.  The loops keep it in a local, in registers: the helpers that are
+// not inlined take it and give it back by value.
+struct Cursor {
+  uint32_t position;
+  uint32_t count;
+  uint32_t waiting;
+  // Whether the block last read is thick with escapes: a quarter or more of
+  // the bytes in a sample of its words are the carat character.  Escapes
+  // that thick come in no order a branch could foresee, and
+  // decodeElementRun takes them; thinner ones the named states and
+  // copyPlainRun take faster.
+  bool thick;
+};
 
 const uint32_t kSampleWords = 64;
 const uint32_t kSampleStride = kBlockSize / kSampleWords;
 
-[[gnu::noinline]] bool caratsAreThick(uint8_t carat) {
+bool caratsAreThick(uint32_t count, uint8_t carat) {
   uint32_t sampled = 0;
   uint32_t carats = 0;
   for (uint32_t at = 0; at + kWordSize <= count; at += kSampleStride) {
@@ -46,41 +49,46 @@ const uint32_t kSampleStride = kBlockSize / kSampleWords;
   return 4 * carats >= sampled && sampled != 0;
 }
 
-// Returns the next byte of the body, or kEndOfInput once a read returns
-// nothing.
-int readBodyByte() {
-  if (position == count) {
-    uint16_t bytesRead, error;
-    if (!dosReadWork(inputHandle, kInputBlock, static_cast<uint16_t>(kBlockSize), bytesRead,
-                     error)) {
-      reportDosError(error);
-    }
-    position = 0;
-    count = bytesRead;
-    if (count == 0) return kEndOfInput;
-    escapesThick = caratsAreThick(settings.caratCharacter);
+// Reads the next block of the body into the input block; a count of 0 is
+// the end of the body.
+[[gnu::noinline]] Cursor readBlock(Cursor c) {
+  uint16_t bytesRead, error;
+  if (!dosReadWork(inputHandle, kInputBlock, static_cast<uint16_t>(kBlockSize), bytesRead, error)) {
+    reportDosError(error);
   }
-  return workGet(kInputBlock + position++);
+  c.position = 0;
+  c.count = bytesRead;
+  c.thick = caratsAreThick(c.count, settings.caratCharacter);
+  return c;
 }
 
-void writeOutputBlock() {
+// Returns the next byte of the body, or kEndOfInput once a read returns
+// nothing.
+inline int readBodyByte(Cursor& c) {
+  if (c.position == c.count) {
+    c = readBlock(c);
+    if (c.count == 0) return kEndOfInput;
+  }
+  return workGet(kInputBlock + c.position++);
+}
+
+[[gnu::noinline]] void writeOutputBlock(uint32_t waiting) {
   uint16_t written, error;
   if (!dosWriteWork(outputHandle, kOutputBlock, static_cast<uint16_t>(waiting), written, error)) {
     reportDosError(error);
   }
   if (written != waiting) reportDosError(0);
-  waiting = 0;
 }
 
-inline void output(uint8_t byte) {
-  workPut(kOutputBlock + waiting++, byte);
-  if (waiting == kBlockSize) writeOutputBlock();
+inline void output(Cursor& c, uint8_t byte) {
+  workPut(kOutputBlock + c.waiting++, byte);
+  if (c.waiting == kBlockSize) writeOutputBlock(c.waiting), c.waiting = 0;
 }
 
 // Shows up to 80 bytes of the current input block before the reading
 // position, then "<-", then the message.  The context is text: a NUL in it
 // ends the printing, arrow included.
-[[noreturn]] void failInBody(const char* message) {
+[[noreturn]] void failInBody(uint32_t position, const char* message) {
   char context[kContextLength + 3];
   uint32_t start = position > kContextLength ? position - kContextLength : 0;
   uint32_t length = 0;
@@ -108,8 +116,10 @@ bool controlLetterValue(uint8_t n, uint8_t& value) {
 // They go a word at a time where a whole word fits; the bytes of the last
 // word from the carat character on land past the run, where later bytes
 // overwrite them.
-void copyPlainRun(uint8_t carat) {
-  const uint32_t left = count - position;
+inline void copyPlainRun(Cursor& c, uint8_t carat) {
+  const uint32_t position = c.position;
+  const uint32_t waiting = c.waiting;
+  const uint32_t left = c.count - position;
   const uint32_t room = kBlockSize - waiting;
   const uint32_t limit = left < room ? left : room;
   uint32_t run = 0;
@@ -129,9 +139,9 @@ void copyPlainRun(uint8_t carat) {
       ++run;
     }
   }
-  position += run;
-  waiting += run;
-  if (waiting == kBlockSize) writeOutputBlock();
+  c.position = position + run;
+  c.waiting = waiting + run;
+  if (c.waiting == kBlockSize) writeOutputBlock(c.waiting), c.waiting = 0;
 }
 
 // How an element gives its byte without a test of its kind, for the runs
@@ -197,13 +207,11 @@ const WorkWord kEvenPairs = kAllOnes / 0xFFFFFFFFu * 0xFFFF;  // the lower 2 byt
 // named states report it where it stands; after a step of raw bytes only,
 // which copyPlainRun takes faster; and where the input block or the room in
 // the output block ends.
-[[gnu::noinline]] void decodeElementRun(uint8_t carat, uint8_t plus, uint8_t hash) {
+[[gnu::noinline]] Cursor decodeElementRun(Cursor c, uint8_t carat, uint8_t plus, uint8_t hash) {
   const ElementRule* const rules = elementRules;
-  // Local copies: the compiler must assume that a store into the work buffer
-  // may change the globals.
-  uint32_t at = kInputBlock + position;
-  const uint32_t end = kInputBlock + count;
-  uint32_t out = kOutputBlock + waiting;
+  uint32_t at = kInputBlock + c.position;
+  const uint32_t end = kInputBlock + c.count;
+  uint32_t out = kOutputBlock + c.waiting;
   for (;;) {
     if (at + kRunReach > end || out + kWordSize > kOutputBlock + kBlockSize) break;
     const WorkWord first = workGetWord(at);
@@ -244,44 +252,46 @@ const WorkWord kEvenPairs = kAllOnes / 0xFFFFFFFFu * 0xFFFF;  // the lower 2 byt
     at += start;
     out += given;
     if (out == kOutputBlock + kBlockSize) {
-      waiting = kBlockSize;
-      writeOutputBlock();
+      writeOutputBlock(kBlockSize);
       out = kOutputBlock;
     }
     if (!escapes) break;
   }
-  position = at - kInputBlock;
-  waiting = out - kOutputBlock;
+  c.position = at - kInputBlock;
+  c.waiting = out - kOutputBlock;
+  return c;
 }
 
-void decodeBody() {
+// Returns the decoded bytes left waiting in the output block.
+uint32_t decodeBody() {
+  Cursor c = {0, 0, 0, false};  // the first read fills the input block
   const uint8_t carat = settings.caratCharacter;
   const uint8_t plus = settings.plusCharacter;
   const uint8_t hash = settings.hashCharacter;
   DecoderState state = Plain;
   for (;;) {
-    int next = readBodyByte();
+    int next = readBodyByte(c);
     uint8_t b = static_cast<uint8_t>(next);
     switch (state) {
       case Plain:
-        if (next == kEndOfInput) return;
+        if (next == kEndOfInput) return c.waiting;
         if (b == carat) {
           // A control escape with an upper-case letter, the commonest
           // escape, is taken here at once when its letter is in the block.
-          if (position < count) {
-            const uint8_t n = workGet(kInputBlock + position);
+          if (c.position < c.count) {
+            const uint8_t n = workGet(kInputBlock + c.position);
             if (n >= '@' && n <= '_' && n != plus && n != hash) {
-              ++position;
-              output(static_cast<uint8_t>(n - 0x40));
-              if (escapesThick) decodeElementRun(carat, plus, hash);
+              ++c.position;
+              output(c, static_cast<uint8_t>(n - 0x40));
+              if (c.thick) c = decodeElementRun(c, carat, plus, hash);
               break;
             }
           }
           state = AfterCarat;
         } else {
-          output(b);
-          copyPlainRun(carat);
-          if (escapesThick) decodeElementRun(carat, plus, hash);
+          output(c, b);
+          copyPlainRun(c, carat);
+          if (c.thick) c = decodeElementRun(c, carat, plus, hash);
         }
         break;
 
@@ -289,7 +299,7 @@ void decodeBody() {
         // The order of the tests decides where two roles share a byte.
         uint8_t value;
         if (next == kEndOfInput) {
-          failInBody(kMissingAfterCaratMessage);
+          failInBody(c.position, kMissingAfterCaratMessage);
         } else if (b == plus) {
           state = AfterPlus;
         } else if (b == hash) {
@@ -297,37 +307,37 @@ void decodeBody() {
         } else if (b == '\r') {
           state = AfterCR;
         } else if (b == '2') {
-          output(carat);
+          output(c, carat);
           state = Plain;
-          if (escapesThick) decodeElementRun(carat, plus, hash);
+          if (c.thick) c = decodeElementRun(c, carat, plus, hash);
         } else if (controlLetterValue(b, value)) {
-          output(value);
+          output(c, value);
           state = Plain;
-          if (escapesThick) decodeElementRun(carat, plus, hash);
+          if (c.thick) c = decodeElementRun(c, carat, plus, hash);
         } else {
-          failInBody(kUnknownCodeMessage);
+          failInBody(c.position, kUnknownCodeMessage);
         }
         break;
       }
 
       case AfterPlus:
-        if (next == kEndOfInput) failInBody(kMissingAfterPlusMessage);
-        output(static_cast<uint8_t>(b | 0x80));
+        if (next == kEndOfInput) failInBody(c.position, kMissingAfterPlusMessage);
+        output(c, static_cast<uint8_t>(b | 0x80));
         state = Plain;
-        if (escapesThick) decodeElementRun(carat, plus, hash);
+        if (c.thick) c = decodeElementRun(c, carat, plus, hash);
         break;
 
       case AfterHash:
-        if (next == kEndOfInput) failInBody(kMissingAfterHashMessage);
-        output(static_cast<uint8_t>(static_cast<uint8_t>(b - 0x40) | 0x80));
+        if (next == kEndOfInput) failInBody(c.position, kMissingAfterHashMessage);
+        output(c, static_cast<uint8_t>(static_cast<uint8_t>(b - 0x40) | 0x80));
         state = Plain;
-        if (escapesThick) decodeElementRun(carat, plus, hash);
+        if (c.thick) c = decodeElementRun(c, carat, plus, hash);
         break;
 
       case AfterCR:
-        if (next == kEndOfInput) failInBody(kMissingLineFeedMessage);
+        if (next == kEndOfInput) failInBody(c.position, kMissingLineFeedMessage);
         state = Plain;  // the byte after the CR is dropped, whatever it is
-        if (escapesThick) decodeElementRun(carat, plus, hash);
+        if (c.thick) c = decodeElementRun(c, carat, plus, hash);
         break;
     }
   }
@@ -387,20 +397,14 @@ bool lengthMatchesHeader(uint32_t length) {
 }  // namespace
 
 void decodeTextForm() {
-  // The reader and the output block start empty: the first read fills the
-  // input block.
-  position = 0;
-  count = 0;
-  waiting = 0;
-  escapesThick = false;
   formOutputName();
   makeOutputFile();
   ElementRule rules[kElementRules];
   buildElementRules(rules, settings.caratCharacter, settings.plusCharacter,
                     settings.hashCharacter);
   elementRules = rules;
-  decodeBody();
-  if (waiting != 0) writeOutputBlock();
+  const uint32_t waiting = decodeBody();
+  if (waiting != 0) writeOutputBlock(waiting);
 
   uint16_t error;
   dosClose(inputHandle, error);
