@@ -273,27 +273,38 @@ uint32_t decodeBody() {
     int next = readBodyByte(c);
     uint8_t b = static_cast<uint8_t>(next);
     switch (state) {
-      case Plain:
+      case Plain: {
         if (next == kEndOfInput) return c.waiting;
-        if (b == carat) {
-          // A control escape with an upper-case letter, the commonest
-          // escape, is taken here at once when its letter is in the block.
-          if (c.position < c.count) {
-            const uint8_t n = workGet(kInputBlock + c.position);
-            if (n >= '@' && n <= '_' && n != plus && n != hash) {
-              ++c.position;
-              output(c, static_cast<uint8_t>(n - 0x40));
-              if (c.thick) c = decodeElementRun(c, carat, plus, hash);
-              break;
-            }
-          }
-          state = AfterCarat;
-        } else {
+        if (b != carat) {
           output(c, b);
           copyPlainRun(c, carat);
           if (c.thick) c = decodeElementRun(c, carat, plus, hash);
+          break;
         }
+        // Control escapes with upper-case letters, the commonest escapes,
+        // and the plain runs between them are taken here at once while
+        // their letters are in the block.
+        bool between = false;  // at the end of an element, in state Plain
+        while (!between && c.position < c.count) {
+          const uint8_t n = workGet(kInputBlock + c.position);
+          if (n < '@' || n > '_' || n == plus || n == hash) break;
+          ++c.position;
+          output(c, static_cast<uint8_t>(n - 0x40));
+          if (c.thick) {
+            c = decodeElementRun(c, carat, plus, hash);
+            between = true;
+          } else {
+            copyPlainRun(c, carat);
+            if (c.position < c.count && workGet(kInputBlock + c.position) == carat) {
+              ++c.position;  // the next escape's carat character
+            } else {
+              between = true;
+            }
+          }
+        }
+        if (!between) state = AfterCarat;
         break;
+      }
 
       case AfterCarat: {
         // The order of the tests decides where two roles share a byte.
