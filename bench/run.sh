@@ -8,6 +8,13 @@
 #            xxd; decoders: base64 -d, uudecode, xxd -r)
 #   vs cat   cat's time over mirzel's: the share of cat's throughput
 #   memory   "ok" when mirzel's peak is no larger than the smallest peer's
+#   vs I/O   the time of the run's input and output alone over mirzel's
+#
+# The "I/O only" rows are that floor: bench/io_floor.cpp reads the file that
+# mirzel reads in the same 32,768-byte reads and writes as many bytes as
+# mirzel writes, in writes of 16,448 bytes when encoding (mirzel writes at
+# check points once 16,384 or more bytes are pending) and 32,768 when
+# decoding, with no conversion at all.
 #
 #   bench/run.sh [-n RUNS] [-k] [MIRZEL]
 #
@@ -21,7 +28,7 @@
 # memory is taken then, with /usr/bin/time -f %M), then RUNS times timed, in
 # rounds that take every command once.
 # Needs: bash 5, coreutils (base64), sharutils (uuencode, uudecode), xxd,
-# GNU time, util-linux (setsid).
+# GNU time, util-linux (setsid), a C++ compiler (c++) for the I/O floor.
 set -euo pipefail
 
 # mirzel shows its screen on the controlling terminal; without one, on
@@ -41,13 +48,15 @@ shift $((OPTIND - 1))
 here=$(cd "$(dirname "$0")" && pwd)
 mirzel=$(readlink -f "${1:-$here/../build/mirzel}")
 [ -x "$mirzel" ] || { echo "no mirzel binary at $mirzel" >&2; exit 2; }
-for tool in base64 uuencode uudecode xxd /usr/bin/time setsid; do
+for tool in base64 uuencode uudecode xxd /usr/bin/time setsid c++; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
 
 size=16777215
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/mirzel-bench.XXXXXX")
 if [ $keep -eq 0 ]; then trap 'rm -rf "$tmp"' EXIT; else echo "keeping $tmp"; fi
+
+c++ -O2 -o "$tmp/io_floor" "$here/io_floor.cpp" || { echo "cannot build io_floor" >&2; exit 2; }
 
 # --- inputs -------------------------------------------------------------------
 
@@ -85,7 +94,7 @@ fill "$tmp/in/text.bin" text_files
 
 # --- timing -------------------------------------------------------------------
 
-keys=(cat base64 base64-d uuencode uudecode xxd xxd-r enc enc+ dec dec+)
+keys=(cat base64 base64-d uuencode uudecode xxd xxd-r enc enc+ dec dec+ io-enc io-enc+ io-dec io-dec+)
 
 # run_key KEY [PREFIX...]: runs the command of KEY once on the current input,
 # with PREFIX (a timer) in front of it.  A decoder follows its encoder in
@@ -105,6 +114,10 @@ run_key() {
     enc+) cd "$tmp/enc-p" && "$@" "$mirzel" "F$bin" + ^^31 ;;
     dec) cd "$tmp/dec-d" && "$@" "$mirzel" "F$tmp/enc-d/$name.FFF" ;;
     dec+) cd "$tmp/dec-p" && "$@" "$mirzel" "F$tmp/enc-p/$name.FFF" ;;
+    io-enc) "$@" "$tmp/io_floor" "$bin" "$out/io" "$(stat -c %s "$tmp/enc-d/$name.FFF")" 16448 ;;
+    io-enc+) "$@" "$tmp/io_floor" "$bin" "$out/io" "$(stat -c %s "$tmp/enc-p/$name.FFF")" 16448 ;;
+    io-dec) "$@" "$tmp/io_floor" "$tmp/enc-d/$name.FFF" "$out/io" $size 32768 ;;
+    io-dec+) "$@" "$tmp/io_floor" "$tmp/enc-p/$name.FFF" "$out/io" $size 32768 ;;
   esac </dev/null >/dev/null 2>&1
   cd "$tmp"
 }
@@ -118,6 +131,7 @@ result_of() {
     xxd) echo "$out/hex" ;; xxd-r) echo "$out/hex.bin" ;;
     enc) echo "$tmp/enc-d/$name.FFF" ;; enc+) echo "$tmp/enc-p/$name.FFF" ;;
     dec) echo "$tmp/dec-d/$name.BIN" ;; dec+) echo "$tmp/dec-p/$name.BIN" ;;
+    io-*) echo "$out/io" ;;
   esac
 }
 
@@ -165,7 +179,7 @@ for input in random elf text; do
   # The table: one row per command; the ratios are speed-ups (a peer's time,
   # or cat's, over mirzel's) and memory against the smallest peer.
   {
-    for key in cat base64 uuencode xxd base64-d uudecode xxd-r enc enc+ dec dec+; do
+    for key in cat base64 uuencode xxd base64-d uudecode xxd-r enc enc+ dec dec+ io-enc io-enc+ io-dec io-dec+; do
       echo "$key ${time[$key]} ${rss[$key]}"
     done
   } | awk -v size=$size -v input="$input" -v runs="$runs" \
@@ -176,6 +190,7 @@ for input in random elf text; do
       if (k == "enc+") return "mirzel + ^^31 (encode)"
       if (k == "dec") return "mirzel (decode)"
       if (k == "dec+") return "mirzel + ^^31 (decode)"
+      if (k ~ /^io-/) return "I/O only, " label(substr(k, 4))
       if (k == "base64-d") return "base64 -d"
       if (k == "xxd-r") return "xxd -r"
       return k
@@ -191,13 +206,13 @@ for input in random elf text; do
       for (i in peers) if (m[peers[i]] < leastMem) leastMem = m[peers[i]]
       printf "\n%s input, %d bytes; text forms %d bytes (default), %d bytes (+ ^^31); median of %d runs\n", \
         input, size, tsize, tsizep, runs
-      printf "%-24s %9s %9s %9s %10s %8s %7s\n", "command", "median s", "MB/s", "max kB", "vs peer", "vs cat", "memory"
+      printf "%-34s %9s %9s %9s %10s %8s %7s %7s\n", "command", "median s", "MB/s", "max kB", "vs peer", "vs cat", "memory", "vs I/O"
       for (i = 1; i <= NR; i++) {
         k = key[i]
-        printf "%-24s %9.4f %9.1f %9d", label(k), t[k], size / t[k] / 1e6, m[k]
+        printf "%-34s %9.4f %9.1f %9d", label(k), t[k], size / t[k] / 1e6, m[k]
         if (k ~ /^(enc|dec)/) {
           peer = (k ~ /^enc/) ? fastEnc : fastDec
-          printf " %9.2fx %7.2f %7s", peer / t[k], t["cat"] / t[k], (m[k] <= leastMem) ? "ok" : "OVER"
+          printf " %9.2fx %7.2f %7s %7.2f", peer / t[k], t["cat"] / t[k], (m[k] <= leastMem) ? "ok" : "OVER", t["io-" k] / t[k]
         }
         printf "\n"
       }
