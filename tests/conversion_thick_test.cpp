@@ -5,11 +5,13 @@
 // letters, the carat character twice, any byte after the plus and hash
 // characters and after a soft line break's CR, long runs of one control
 // escape), under settings where roles overlap; the reader below, written
-// from the rules alone, says what each must decode to, or which error it
-// shows where.
+// from the rules alone (the fuzz targets' text_form::readBody), says what
+// each must decode to, or which error it shows where.
 #include <random>
 #include <string>
 #include <vector>
+
+#include "text_form_reader.h"
 
 #include "conversion_messages.h"
 #include "conversion_model.h"
@@ -21,61 +23,24 @@ namespace {
 
 using namespace model;
 namespace msg = conversion_text;
+using text_form::Body;
+using text_form::BodyError;
 
 const size_t kBlock = 32768;
 
-enum class Stop { kNone, kMissingAfterCarat, kMissingAfterPlus, kMissingAfterHash, kMissingLineFeed,
-                  kUnknownCode };
-
-struct Reading {
-  std::string data;     // what the elements stand for, up to an error
-  Stop stop = Stop::kNone;
-  size_t errorEnd = 0;  // for kUnknownCode: the offset just past the offending byte
-};
-
-// The body read by the rules: plus, hash, CR, '2', then a control letter.
-Reading readBody(const std::string& body, uint8_t carat, uint8_t plus, uint8_t hash) {
-  Reading r;
-  size_t i = 0;
-  auto at = [&](size_t k) { return static_cast<uint8_t>(body[k]); };
-  while (i < body.size()) {
-    const uint8_t b = at(i++);
-    if (b != carat) {
-      r.data += static_cast<char>(b);
-      continue;
-    }
-    if (i == body.size()) return r.stop = Stop::kMissingAfterCarat, r;
-    const uint8_t n = at(i++);
-    if (n == plus || n == hash || n == '\r') {
-      if (i == body.size()) {
-        r.stop = n == plus ? Stop::kMissingAfterPlus
-                 : n == hash ? Stop::kMissingAfterHash : Stop::kMissingLineFeed;
-        return r;
-      }
-      const uint8_t m = at(i++);
-      if (n == plus) r.data += static_cast<char>(m | 0x80);
-      else if (n == hash) r.data += static_cast<char>(static_cast<uint8_t>(m - 0x40) | 0x80);
-      continue;
-    }
-    if (n == '2') {
-      r.data += static_cast<char>(carat);
-      continue;
-    }
-    const uint8_t upper = n >= 'a' && n <= 'z' ? static_cast<uint8_t>(n - 32) : n;
-    if (upper < 0x40 || upper > 0x5F) return r.stop = Stop::kUnknownCode, r.errorEnd = i, r;
-    r.data += static_cast<char>(upper - 0x40);
-  }
-  return r;
+Body readBody(const std::string& body, uint8_t carat, uint8_t plus, uint8_t hash) {
+  return text_form::readBody(reinterpret_cast<const uint8_t*>(body.data()), body.size(), carat,
+                             plus, hash, false);
 }
 
 // What follows the banner after a body error: up to 80 bytes of the current
 // input block before the reading position (a NUL ends them, arrow and all),
 // "<-", the message.  The "missing" errors are found by a read that returns
 // nothing, so nothing stands before their arrow.
-std::string errorScreen(const std::string& body, const Reading& r) {
+std::string errorScreen(const std::string& body, const Body& r) {
   std::string shown;
   bool cut = false;
-  if (r.stop == Stop::kUnknownCode) {
+  if (r.error == BodyError::kUnknownCode) {
     const size_t blockStart = (r.errorEnd - 1) / kBlock * kBlock;
     const size_t start = r.errorEnd - blockStart > 80 ? r.errorEnd - 80 : blockStart;
     for (size_t k = start; k < r.errorEnd && !cut; ++k) {
@@ -84,13 +49,13 @@ std::string errorScreen(const std::string& body, const Reading& r) {
     }
   }
   if (!cut) shown += "<-";
-  switch (r.stop) {
-    case Stop::kMissingAfterCarat: return shown + text(msg::kMissingAfterCarat);
-    case Stop::kMissingAfterPlus: return shown + text(msg::kMissingAfterPlus);
-    case Stop::kMissingAfterHash: return shown + text(msg::kMissingAfterHash);
-    case Stop::kMissingLineFeed: return shown + text(msg::kMissingLineFeed);
-    case Stop::kUnknownCode: return shown + text(msg::kUnknownCode);
-    case Stop::kNone: break;
+  switch (r.error) {
+    case BodyError::kMissingAfterCarat: return shown + text(msg::kMissingAfterCarat);
+    case BodyError::kMissingAfterPlus: return shown + text(msg::kMissingAfterPlus);
+    case BodyError::kMissingAfterHash: return shown + text(msg::kMissingAfterHash);
+    case BodyError::kMissingLineFeed: return shown + text(msg::kMissingLineFeed);
+    case BodyError::kUnknownCode: return shown + text(msg::kUnknownCode);
+    case BodyError::kNone: break;
   }
   return shown;
 }
@@ -141,9 +106,9 @@ std::string thickBody(std::mt19937& rng, size_t size, uint8_t carat, uint8_t plu
     }
   }
   body += raw();  // completes an escape that the plus or hash character ended
-  for (Reading r = readBody(body, carat, plus, hash); r.stop != Stop::kNone;
+  for (Body r = readBody(body, carat, plus, hash); r.error != BodyError::kNone;
        r = readBody(body, carat, plus, hash)) {
-    if (r.stop == Stop::kUnknownCode) body[r.errorEnd - 1] = 'A';
+    if (r.error == BodyError::kUnknownCode) body[r.errorEnd - 1] = 'A';
     else body += raw();
   }
   return body;
@@ -192,7 +157,7 @@ TEST_P(ThickBodies, DecodeAsTheRulesRead) {
     size_t k = body.size() * c.breakAt / 100;
     while (k + 1 < body.size()) {  // the next carat character that begins an element
       if (static_cast<uint8_t>(body[k]) == c.carat &&
-          readBody(body.substr(0, k), c.carat, c.plus, c.hash).stop == Stop::kNone) {
+          readBody(body.substr(0, k), c.carat, c.plus, c.hash).error == BodyError::kNone) {
         break;
       }
       ++k;
@@ -200,8 +165,9 @@ TEST_P(ThickBodies, DecodeAsTheRulesRead) {
     ASSERT_LT(k + 1, body.size());
     body[k + 1] = static_cast<char>(c.badByte);
   }
-  const Reading expected = readBody(body, c.carat, c.plus, c.hash);
-  ASSERT_EQ(expected.stop == Stop::kNone, c.breakAt == 0) << "the body reads as intended";
+  const Body reading = readBody(body, c.carat, c.plus, c.hash);
+  const std::string decoded(reading.data.begin(), reading.data.end());
+  ASSERT_EQ(reading.error == BodyError::kNone, c.breakAt == 0) << "the body reads as intended";
   size_t carats = 0;
   for (char b : body) carats += static_cast<uint8_t>(b) == c.carat;
   ASSERT_GE(4 * carats, body.size()) << "a quarter of the body or more is carat characters";
@@ -210,22 +176,22 @@ TEST_P(ThickBodies, DecodeAsTheRulesRead) {
   f.carat = c.carat;
   f.plus = c.plus;
   f.hash = c.hash;
-  f.binaryLength = static_cast<uint32_t>(expected.data.size());
+  f.binaryLength = static_cast<uint32_t>(decoded.size());
   dir.write("T.FFF", textFormWith(body, f));
   RunResult r = runUtc({"Ft.fff"});
   const std::string got = dir.read("T.BIN");
-  if (expected.stop == Stop::kNone) {
+  if (reading.error == BodyError::kNone) {
     EXPECT_TRUE(exitedWith(r, 0));
     EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(msg::kSoftwareMadeBox))) << r.describe();
-    EXPECT_EQ(got.size(), expected.data.size());
-    EXPECT_TRUE(got == expected.data) << "first difference at "
-                                      << std::mismatch(got.begin(), got.end(),
-                                                       expected.data.begin()).first - got.begin();
+    EXPECT_EQ(got.size(), decoded.size());
+    EXPECT_TRUE(got == decoded)
+        << "first difference at "
+        << std::mismatch(got.begin(), got.end(), decoded.begin()).first - got.begin();
   } else {
     EXPECT_TRUE(exitedWith(r, 1));
-    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(errorScreen(body, expected))) << r.describe();
+    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(errorScreen(body, reading))) << r.describe();
     // Only whole output blocks were written before the error.
-    const std::string written = expected.data.substr(0, expected.data.size() / kBlock * kBlock);
+    const std::string written = decoded.substr(0, decoded.size() / kBlock * kBlock);
     EXPECT_EQ(got.size(), written.size());
     EXPECT_TRUE(got == written);
   }
