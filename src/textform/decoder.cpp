@@ -160,7 +160,10 @@ struct ElementRule {
 const uint16_t kElementRules = 257;
 
 // The rules of the run in progress.  They live in decodeTextForm's frame: the
-// 16-bit build cannot index a table with a static address here.
+// 16-bit build cannot index a table with a static address here.  Reaching
+// them through this pointer, rather than through a parameter of decodeBody,
+// keeps a register free in its loop (measured: text decodes a few per cent
+// faster).
 const ElementRule* elementRules;
 
 void buildElementRules(ElementRule* rules, uint8_t carat, uint8_t plus, uint8_t hash) {
@@ -191,7 +194,6 @@ const uint32_t kRunElements = (kWordSize + 2) / 3;
 // Bytes of the input block a step may look at from its start.
 const uint32_t kRunReach = 2 * kWordSize;
 // Masks over the pairs of bytes in a word, the lower byte of each pair first.
-const WorkWord kAllOnes = static_cast<WorkWord>(~static_cast<WorkWord>(0));
 const WorkWord kEachPair = kAllOnes / 0xFFFF;                  // 0001h each
 const WorkWord kEvenHighBits = kEachPair * 0x80;               // bit 7 of each lower byte
 const WorkWord kOddLetterBits = kEachPair * 0xE0;              // after a shift by 8

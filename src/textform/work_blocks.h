@@ -14,7 +14,8 @@ const uint32_t kInputBlock = kBlockSize;
 // Whole words of the work buffer, for the loops that pass over many bytes at
 // once.
 const uint32_t kWordSize = sizeof(WorkWord);
-const WorkWord kEachByte = static_cast<WorkWord>(~static_cast<WorkWord>(0)) / 0xFF;  // 01h each
+const WorkWord kAllOnes = static_cast<WorkWord>(~static_cast<WorkWord>(0));
+const WorkWord kEachByte = kAllOnes / 0xFF;  // 01h each
 const WorkWord kHighBits = kEachByte * 0x80;
 
 // The place in `word` (0 for its lowest byte) of the first byte that is
