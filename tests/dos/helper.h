@@ -8,29 +8,17 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dos_call.h"
+
 // The helper's body: `tail` is its command tail, NUL-terminated, without the
 // CR and without leading blanks.  Returns the exit code.
 extern "C" int helperMain(char* tail);
 
 namespace helper {
 
-struct Registers {
-  uint16_t ax, bx, cx, dx, si, di;
-};
-
-inline bool callDos(Registers& r) {
-  bool carry;
-  __asm__ volatile("int $0x21"
-                   : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
-                     "+D"(r.di), "=@ccc"(carry)
-                   :
-                   : "memory");
-  return !carry;
-}
-
-inline uint16_t offsetOf(const void* p) {
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
-}
+using dos::callDos;
+using dos::offsetOf;
+using dos::Registers;
 
 inline uint16_t ownSegment() {
   uint16_t segment;

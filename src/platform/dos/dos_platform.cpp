@@ -8,29 +8,15 @@
 // rely on them across an asm statement whose operands are 16 bits wide.
 #include "platform/platform.h"
 
+#include "dos_call.h"
+
 extern "C" char __memory_end[];  // end of .bss and stack, from the linker script
 
 namespace {
 
-struct Registers {
-  uint16_t ax, bx, cx, dx, si, di;
-};
-
-// int 21h with the registers of `r`; returns them as DOS left them, and true
-// when DOS reported success (carry clear).
-bool callDos(Registers& r) {
-  bool carry;
-  __asm__ volatile("int $0x21"
-                   : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
-                     "+D"(r.di), "=@ccc"(carry)
-                   :
-                   : "memory");
-  return !carry;
-}
-
-uint16_t offsetOf(const void* pointer) {
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
-}
+using dos::callDos;
+using dos::offsetOf;
+using dos::Registers;
 
 // Carries a DOS call's outcome into the platform convention.
 bool succeeded(bool ok, const Registers& r, uint16_t& error) {
