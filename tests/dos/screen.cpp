@@ -20,17 +20,8 @@ extern "C" int helperMain(char* tail) {
   }
   uint16_t handle = r.ax;
   uint16_t ax = 0x4000;
-  bool carry;
   // DS points at the screen during the write; nothing else is addressed.
-  __asm__ volatile(
-      "pushw %%ds\n\t"
-      "movw %w[segment], %%ds\n\t"
-      "int $0x21\n\t"
-      "popw %%ds"
-      : "+a"(ax), "=@ccc"(carry)
-      : "b"(handle), "c"(static_cast<uint16_t>(4000)), "d"(static_cast<uint16_t>(0)),
-        [segment] "S"(static_cast<uint16_t>(0xB800))
-      : "memory");
+  const bool written = dos::callDosInSegment(ax, handle, 4000, 0, 0xB800);
   uint16_t ax3 = 0x0300, bx3 = 0, cx3, dx3;
   __asm__ volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
                    : "+a"(ax3), "+b"(bx3), "=c"(cx3), "=d"(dx3)
@@ -43,7 +34,7 @@ extern "C" int helperMain(char* tail) {
   bool cursorWritten = helper::callDos(write) && write.ax == 2;
   helper::Registers close = {0x3E00, handle, 0, 0, 0, 0};
   helper::callDos(close);
-  if (carry || ax != 4000 || !cursorWritten) {
+  if (!written || ax != 4000 || !cursorWritten) {
     helper::complain("SCREEN: cannot write the file\r\n");
     return 1;
   }

@@ -79,19 +79,7 @@ void keepName(uint16_t handle, const char* name) {
 bool transferWork(uint16_t function, uint16_t handle, uint32_t offset, uint16_t count,
                   uint16_t& transferred, uint16_t& error) {
   uint16_t ax = function;
-  bool carry;
-  // No memory operand may be used while DS is switched: everything is in
-  // registers.  popw leaves the flags alone.
-  __asm__ volatile(
-      "pushw %%ds\n\t"
-      "movw %w[segment], %%ds\n\t"
-      "int $0x21\n\t"
-      "popw %%ds"
-      : "+a"(ax), "=@ccc"(carry)
-      : "b"(handle), "c"(count), "d"(static_cast<uint16_t>(offset)),
-        [segment] "S"(workSegment)
-      : "memory");
-  if (carry) {
+  if (!dos::callDosInSegment(ax, handle, count, static_cast<uint16_t>(offset), workSegment)) {
     error = ax;
     return false;
   }
