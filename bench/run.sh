@@ -114,8 +114,8 @@ run_key() {
     enc+) cd "$tmp/enc-p" && "$@" "$mirzel" "F$bin" + ^^31 ;;
     dec) cd "$tmp/dec-d" && "$@" "$mirzel" "F$tmp/enc-d/$name.FFF" ;;
     dec+) cd "$tmp/dec-p" && "$@" "$mirzel" "F$tmp/enc-p/$name.FFF" ;;
-    io-enc) "$@" "$tmp/io_floor" "$bin" "$out/io" "$(stat -c %s "$tmp/enc-d/$name.FFF")" 16448 ;;
-    io-enc+) "$@" "$tmp/io_floor" "$bin" "$out/io" "$(stat -c %s "$tmp/enc-p/$name.FFF")" 16448 ;;
+    io-enc) "$@" "$tmp/io_floor" "$bin" "$out/io" "$text_size" 16448 ;;
+    io-enc+) "$@" "$tmp/io_floor" "$bin" "$out/io" "$text_size_plus" 16448 ;;
     io-dec) "$@" "$tmp/io_floor" "$tmp/enc-d/$name.FFF" "$out/io" $size 32768 ;;
     io-dec+) "$@" "$tmp/io_floor" "$tmp/enc-p/$name.FFF" "$out/io" $size 32768 ;;
   esac </dev/null >/dev/null 2>&1
@@ -156,6 +156,12 @@ for input in random elf text; do
     rm -f "$(result_of "$key")"
     run_key "$key" /usr/bin/time -f %M -o "$tmp/rss" || failed "$key"
     rss[$key]=$(tail -n 1 "$tmp/rss")
+    # The text forms' sizes, for the I/O floor, taken here and not in a
+    # timed run.
+    case $key in
+      enc) text_size=$(stat -c %s "$tmp/enc-d/$name.FFF") ;;
+      enc+) text_size_plus=$(stat -c %s "$tmp/enc-p/$name.FFF") ;;
+    esac
     times[$key]=""
   done
   for ((round = 0; round < runs; round++)); do
@@ -183,8 +189,7 @@ for input in random elf text; do
       echo "$key ${time[$key]} ${rss[$key]}"
     done
   } | awk -v size=$size -v input="$input" -v runs="$runs" \
-          -v tsize="$(stat -c %s "$tmp/enc-d/$name.FFF")" \
-          -v tsizep="$(stat -c %s "$tmp/enc-p/$name.FFF")" '
+          -v tsize="$text_size" -v tsizep="$text_size_plus" '
     function label(k) {
       if (k == "enc") return "mirzel (encode)"
       if (k == "enc+") return "mirzel + ^^31 (encode)"
