@@ -177,20 +177,21 @@ TEST(RunInTerminal, NoticesTerminalModesLeftChanged) {
   EXPECT_TRUE(restored.termiosRestored) << restored.termiosDifference;
 }
 
-TEST(RunWithoutTerminal, StderrIsTheScreenStdinTheKeys) {
+TEST(RunWithoutTerminal, StdoutIsTheScreenStdinTheKeys) {
   TempDir dir;
   RunResult r = runWithoutTerminal(
-      {"-c", "printf out; cat >&2; (exec 3</dev/tty) 2>/dev/null && echo TTY >&2 || echo NOTTY >&2"},
+      {"-c", "printf err >&2; cat; (exec 3</dev/tty) 2>/dev/null && echo TTY || echo NOTTY"},
       dir.path(), "keys\n", shell());
   ASSERT_TRUE(r.exited) << r.describe();
-  EXPECT_EQ(r.stdoutBytes, "out");
+  EXPECT_EQ(r.stderrBytes, "err");
   EXPECT_EQ(r.raw, "keys\nNOTTY\n");
+  EXPECT_EQ(r.stdoutBytes, r.raw);
   EXPECT_EQ(r.screen[0].substr(0, 5), "keys ");
 }
 
 TEST(RunWithoutTerminal, EmptyInputIsEndOfFileAndHangsAreKilled) {
   TempDir dir;
-  RunResult r = runWithoutTerminal({"-c", "cat; echo end >&2"}, dir.path(), "", shell());
+  RunResult r = runWithoutTerminal({"-c", "cat; echo end"}, dir.path(), "", shell());
   EXPECT_EQ(r.raw, "end\n");
   RunOptions o = shell();
   o.timeoutMs = 300;
