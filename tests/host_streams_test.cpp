@@ -286,7 +286,9 @@ TEST_F(HostStreams, FileChangedWhileReadFailsTheRun) {
 TEST_F(HostStreams, ResultMadeMeanwhileIsNeverReplaced) {
   RunOptions o;
   o.binary = MIRZEL_DYNAMIC_BINARY;
-  o.env = {"LD_PRELOAD=" MIRZEL_CREATE_RACE, "MIRZEL_RACE_BYTES=the other run's result"};
+  // Under the sanitizers their runtime need not come first for the shim.
+  o.env = {"LD_PRELOAD=" MIRZEL_CREATE_RACE, "MIRZEL_RACE_BYTES=the other run's result",
+           "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
   {
     TempDir d;
     d.write("A.BIN", "abc");
