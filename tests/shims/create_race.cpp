@@ -15,9 +15,9 @@ bool raced = false;
 
 using OpenFunction = int (*)(const char*, int, ...);
 
-int openWith(const char* symbol, const char* path, int flags, mode_t mode) {
+int openWith(const char* path, int flags, mode_t mode) {
   static OpenFunction next = nullptr;
-  if (next == nullptr) next = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, symbol));
+  if (next == nullptr) next = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open"));
   const char* bytes = getenv("MIRZEL_RACE_BYTES");
   if (!raced && bytes != nullptr && (flags & O_EXCL) != 0) {
     raced = true;
@@ -42,13 +42,8 @@ extern "C" int open(const char* path, int flags, ...) {
   va_start(args, flags);
   mode_t mode = modeOf(flags, args);
   va_end(args);
-  return openWith("open", path, flags, mode);
+  return openWith(path, flags, mode);
 }
 
-extern "C" int open64(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  mode_t mode = modeOf(flags, args);
-  va_end(args);
-  return openWith("open64", path, flags, mode);
-}
+// On a 64-bit system open64 is open.
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
