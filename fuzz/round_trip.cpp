@@ -24,11 +24,13 @@
 #include <vector>
 
 #include "fuzz_host.h"
+#include "support/text_form_model.h"
 #include "text_form_reader.h"
 #include "textform/textform_messages.h"
 
 namespace {
 
+namespace model = mirzel_test::model;
 using fuzz_host::expect;
 
 const size_t kControlBytes = 13;
@@ -50,12 +52,6 @@ uint8_t pickCharacter(uint8_t n, Allowed allowed) {
   }
   return choices[n % choices.size()];
 }
-
-struct Settings {
-  uint8_t carat = '^', plus = '+', hash = '#';
-  bool controlConversion = true, extendedConversion = false;
-  uint8_t controlLimit = 13, extendedLimit = 128, lineLength = 72;
-};
 
 struct Names {
   const char* typed;     // as typed after F
@@ -86,7 +82,7 @@ std::string characterText(uint8_t c) { return std::string(1, static_cast<char>(c
 // ended it or it is the last; a raw LF is followed by a soft line break at
 // once; the body ends with one.  Without a line length, only the closing one
 // may stand, at the end.
-void checkLayout(const std::vector<text_form::Element>& elements, uint8_t lineLength) {
+void checkLayout(const std::vector<text_form::Element>& elements, int lineLength) {
   if (lineLength == 0) {
     for (size_t i = 0; i + 1 < elements.size(); ++i) {
       expect(!elements[i].softBreak, "a soft line break inside a body without line length");
@@ -99,7 +95,7 @@ void checkLayout(const std::vector<text_form::Element>& elements, uint8_t lineLe
     const text_form::Element& e = elements[i];
     if (!e.softBreak) {
       column += e.length;
-      expect(column <= lineLength + 2u, "a line longer than the line length + 2");
+      expect(column <= static_cast<size_t>(lineLength) + 2, "a line longer than the line length + 2");
       if (e.lastByte == '\n') {
         expect(i + 1 < elements.size() && elements[i + 1].softBreak,
                "a raw LF not followed by a soft line break");
@@ -108,7 +104,7 @@ void checkLayout(const std::vector<text_form::Element>& elements, uint8_t lineLe
     }
     bool afterLineFeed = i > 0 && !elements[i - 1].softBreak && elements[i - 1].lastByte == '\n';
     bool closing = i + 1 == elements.size();
-    expect(column >= lineLength || afterLineFeed || closing, "a line cut short");
+    expect(column >= static_cast<size_t>(lineLength) || afterLineFeed || closing, "a line cut short");
     column = 0;
   }
 }
@@ -130,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (file.size() >= 6 && memcmp(file.data(), "mirzel", 6) == 0) return -1;  // read as a text form
 
   // The settings, each typed only when its flag says so.
-  Settings s;
+  model::Settings s;
   std::string tail = " F";
   const Names& names = kNames[control[7] & 3];
   const TextExtension& textExtension = kTextExtensions[(control[7] >> 2) & 3];
@@ -158,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flags & 4) {
     s.extendedConversion = true;
     bool limitTyped = flags & 16;
-    if (limitTyped) s.extendedLimit = static_cast<uint8_t>(control[5] | 0x80);
+    if (limitTyped) s.extendedLimit = control[5] | 0x80;
     tail += " +";
     if (plusTyped || limitTyped) tail += characterText(s.plus);
     if (limitTyped) tail += std::to_string(s.extendedLimit);
@@ -176,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (hashTyped) tail += " #" + characterText(s.hash);
   if (flags & 64) {
     unsigned v = control[6] % 92;
-    s.lineLength = static_cast<uint8_t>(v == 0 ? 0 : 34 + v);
+    s.lineLength = v == 0 ? 0 : static_cast<int>(34 + v);
     tail += " L" + std::to_string(s.lineLength);
   }
   if (textExtension.option != nullptr) tail += std::string(" E") + textExtension.option;
@@ -204,14 +200,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The header line.
   expect(text.size() >= text_form::kHeaderSize, "text form shorter than its header line");
   std::string header(text.begin(), text.begin() + text_form::kHeaderSize);
-  std::string expected = "mirzel0000" + text_form::lengthField(static_cast<uint32_t>(file.size())) +
-                         text_form::lengthField(static_cast<uint32_t>(text.size())) +
-                         text_form::wordField(date) + text_form::wordField(time);
-  expected += characterText(s.carat) + characterText(s.plus) + characterText(s.hash);
-  expected += s.lineLength == 0 ? ' ' : static_cast<char>(s.lineLength);
-  expected += "  " + std::string(names.extensionField, 3) + std::string(33, ' ');
-  expected += static_cast<char>(text_form::checkCharacter(text.data()));
-  expected += "\r\n";
+  model::HeaderFields fields;
+  fields.binaryLength = static_cast<uint32_t>(file.size());
+  fields.textLength = static_cast<uint32_t>(text.size());
+  fields.date = date;
+  fields.time = time;
+  fields.carat = s.carat;
+  fields.plus = s.plus;
+  fields.hash = s.hash;
+  fields.lineLength = static_cast<uint8_t>(s.lineLength == 0 ? ' ' : s.lineLength);
+  fields.extension = std::string(names.extensionField, 3);
+  const std::string expected = model::headerOf(fields);
   expect(header == expected, "header line not as the format says");
 
   // The body, read by the format alone.

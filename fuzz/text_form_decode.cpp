@@ -17,11 +17,13 @@
 
 #include "frame/exits.h"
 #include "fuzz_host.h"
+#include "support/text_form_model.h"
 #include "text_form_reader.h"
 #include "textform/textform_messages.h"
 
 namespace {
 
+namespace model = mirzel_test::model;
 using fuzz_host::expect;
 
 const char kInputName[] = "IN.FFF";
@@ -45,35 +47,9 @@ const Variant kVariants[4] = {
     {" FIN.FFF\r", false, false, true},
 };
 
-const char* bodyErrorMessage(text_form::BodyError error) {
-  switch (error) {
-    case text_form::BodyError::kMissingAfterCarat: return kMissingAfterCaratMessage;
-    case text_form::BodyError::kMissingAfterPlus: return kMissingAfterPlusMessage;
-    case text_form::BodyError::kMissingAfterHash: return kMissingAfterHashMessage;
-    case text_form::BodyError::kMissingLineFeed: return kMissingLineFeedMessage;
-    case text_form::BodyError::kUnknownCode: return kUnknownCodeMessage;
-    case text_form::BodyError::kNone: break;
-  }
-  return nullptr;
-}
-
-// What the screen ends with after a body error: up to 80 bytes of the input
-// block before the error position (printed as text, so a NUL ends them and
-// the arrow), "<-", the message.
-std::string errorDisplay(const uint8_t* body, const text_form::Body& read) {
-  std::string shown;
-  bool cut = false;
-  if (read.error == text_form::BodyError::kUnknownCode) {
-    size_t blockStart = (read.errorEnd - 1) / kBlock * kBlock;
-    size_t start = read.errorEnd - blockStart > 80 ? read.errorEnd - 80 : blockStart;
-    for (size_t i = start; i < read.errorEnd && !cut; ++i) {
-      if (body[i] == 0) cut = true;
-      else shown.push_back(static_cast<char>(body[i]));
-    }
-  }
-  if (!cut) shown += "<-";
-  return shown + bodyErrorMessage(read.error);
-}
+const text_form::BodyErrorTexts kBodyErrorTexts = {
+    kMissingAfterCaratMessage, kMissingAfterPlusMessage, kMissingAfterHashMessage,
+    kMissingLineFeedMessage, kUnknownCodeMessage};
 
 void expectOutcome(const fuzz_host::RunResult& result, int exitCode, const std::string& lastText,
                    const char* what) {
@@ -107,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* fuzzData, size_t fuzzSize) 
 
   const bool fullHeader = size >= text_form::kHeaderSize;
   const bool versionKnown = fullHeader && memcmp(data + 6, "0000", 4) == 0;
-  const bool headerChanged = versionKnown && text_form::checkCharacter(data) != data[72];
+  const bool headerChanged =
+      versionKnown && model::checkCharacterOf(data) != static_cast<char>(data[72]);
   std::vector<uint16_t> keys;
   if (headerChanged) keys.push_back(kKeyY);
   if (versionKnown && variant.optionTyped) keys.push_back(kKeyY);
@@ -173,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* fuzzData, size_t fuzzSize) 
     return 0;
   }
   if (bodyError) {
-    expectOutcome(result, 1, errorDisplay(body, read), "a body error not shown as it should");
+    expectOutcome(result, 1, text_form::bodyErrorScreen(body, read, kBodyErrorTexts),
+                  "a body error not shown as it should");
     expect(output != nullptr && output->bytes == prefix(read.data, written),
            "a body error: the output does not hold the whole blocks before it");
     expect(output->date == fuzz_host::kCreatedDate && output->time == fuzz_host::kCreatedTime,
@@ -181,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* fuzzData, size_t fuzzSize) 
     expect(fileCount == 2, "a stray file");
     return 0;
   }
-  const std::string restoredLength = text_form::lengthField(static_cast<uint32_t>(written));
+  const std::string restoredLength = model::nibblePairs(static_cast<uint32_t>(written), 3);
   const bool lengthMatches = memcmp(restoredLength.data(), data + 10, 6) == 0;
   if (lengthMatches || variant.ignoreLength) {
     expectOutcome(result, 0, kSoftwareMadeBox, "a sound text form not restored");

@@ -57,17 +57,27 @@ Body readBody(const uint8_t* body, size_t size, uint8_t carat, uint8_t plus, uin
   return finish(BodyError::kNone, 0);
 }
 
-std::string nibblePair(uint8_t byte) {
-  return std::string{static_cast<char>(0x20 + (byte >> 4)), static_cast<char>(0x20 + (byte & 15))};
-}
-
-std::string lengthField(uint32_t length) {
-  return nibblePair(static_cast<uint8_t>(length >> 16)) + nibblePair(static_cast<uint8_t>(length >> 8)) +
-         nibblePair(static_cast<uint8_t>(length));
-}
-
-std::string wordField(uint16_t word) {
-  return nibblePair(static_cast<uint8_t>(word >> 8)) + nibblePair(static_cast<uint8_t>(word));
+std::string bodyErrorScreen(const uint8_t* body, const Body& read, const BodyErrorTexts& texts) {
+  std::string shown;
+  bool cut = false;
+  if (read.error == BodyError::kUnknownCode) {
+    const size_t blockStart = (read.errorEnd - 1) / kInputBlock * kInputBlock;
+    const size_t start = read.errorEnd - blockStart > 80 ? read.errorEnd - 80 : blockStart;
+    for (size_t i = start; i < read.errorEnd && !cut; ++i) {
+      if (body[i] == 0) cut = true;
+      else shown.push_back(static_cast<char>(body[i]));
+    }
+  }
+  if (!cut) shown += "<-";
+  switch (read.error) {
+    case BodyError::kMissingAfterCarat: return shown + texts.missingAfterCarat;
+    case BodyError::kMissingAfterPlus: return shown + texts.missingAfterPlus;
+    case BodyError::kMissingAfterHash: return shown + texts.missingAfterHash;
+    case BodyError::kMissingLineFeed: return shown + texts.missingLineFeed;
+    case BodyError::kUnknownCode: return shown + texts.unknownCode;
+    case BodyError::kNone: break;
+  }
+  return shown;
 }
 
 uint16_t wordFromField(const uint8_t* f) {
@@ -77,12 +87,6 @@ uint16_t wordFromField(const uint8_t* f) {
     return static_cast<uint8_t>(((unsigned(first) - 0x20u) << 4) | (unsigned(second) - 0x20u));
   };
   return static_cast<uint16_t>((pair(f[0], f[1]) << 8) | pair(f[2], f[3]));
-}
-
-uint8_t checkCharacter(const uint8_t* header) {
-  unsigned sum = 0;
-  for (size_t i = 0; i < 72; ++i) sum += header[i];
-  return static_cast<uint8_t>(((sum & 0xFF) & 0x7F) | 0x20);
 }
 
 }  // namespace text_form

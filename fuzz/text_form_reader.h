@@ -1,6 +1,7 @@
 // A second, plain reader of the text form, written from the format alone and
-// sharing no code with the decoder: what the targets compare the program's
-// results with.
+// sharing no code with the decoder: what the fuzz targets and the tests of
+// bodies too large to spell out compare the program's results with.  The
+// text form as a test builds it is in tests/support/text_form_model.h.
 #ifndef MIRZEL_FUZZ_TEXT_FORM_READER_H
 #define MIRZEL_FUZZ_TEXT_FORM_READER_H
 
@@ -37,14 +38,21 @@ struct Body {
 Body readBody(const uint8_t* body, size_t size, uint8_t carat, uint8_t plus, uint8_t hash,
               bool keepElements);
 
-// The two characters of a byte's nibble pair, and the six of a 24-bit length.
-std::string nibblePair(uint8_t byte);
-std::string lengthField(uint32_t length);
-std::string wordField(uint16_t word);
-uint16_t wordFromField(const uint8_t* field);
+// The texts of the body errors, as the caller knows them.
+struct BodyErrorTexts {
+  std::string missingAfterCarat, missingAfterPlus, missingAfterHash, missingLineFeed, unknownCode;
+};
 
-// The sum of the first 72 bytes, modulo 256, AND 7Fh, OR 20h.
-uint8_t checkCharacter(const uint8_t* header);
+// What the screen ends with after a body error: up to 80 bytes of the input
+// block (of kInputBlock bytes) before the reading position, printed as text
+// (so a NUL ends them, the arrow as well), "<-", the error's text.  The
+// "missing" errors are found by a read that returns nothing: nothing stands
+// before their arrow.
+const size_t kInputBlock = 32768;
+std::string bodyErrorScreen(const uint8_t* body, const Body& read, const BodyErrorTexts& texts);
+
+// The word that a date or time field stands for.
+uint16_t wordFromField(const uint8_t* field);
 
 }  // namespace text_form
 

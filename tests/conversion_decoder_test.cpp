@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "conversion_messages.h"
-#include "conversion_model.h"
 #include "expected_messages.h"
 #include "harness/mirzel_test.h"
+#include "support/text_form_model.h"
 
 namespace mirzel_test {
 namespace {
@@ -46,6 +46,17 @@ class Decoding : public ConversionTest {
     return ::testing::AssertionFailure() << name << " was last written at " << m << ", not " << when;
   }
 };
+
+// The worked example read back: DEMO.BIN with its bytes, date and time.
+TEST_F(Decoding, WorkedExampleGivesDemoBinBack) {
+  dir.write("DEMO.FFF", kDemoTextForm);
+  RunResult r = runUtc({"Fdemo.fff"});
+  EXPECT_TRUE(exitedWith(r, 0));
+  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(kMade)) << r.describe();
+  EXPECT_EQ(showBytes(dir.read("DEMO.BIN")), showBytes(kDemoBinary));
+  EXPECT_TRUE(hasRecordedTime("DEMO.BIN"));
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"DEMO.BIN", "DEMO.FFF"}));
+}
 
 // --- The state machine: one case per transition ------------------------------------
 
@@ -344,6 +355,7 @@ const std::vector<NameCase> kNames = {
     {"UpToTheFirstNul", "T.FFF", {"Ft.fff"}, std::string("A\0B", 3), "T.A"},
     {"TypedWithDirectory", "SUB/T.FFF", {"Fsub/t.fff"}, "COM", "T.COM"},
     {"TypedWithoutExtension", "SUB/T", {"Fsub/t"}, "COM", "T.COM"},
+    {"ShortExtensionTypedWithDirectory", "SUB/T.TXT", {"Fsub/t.txt"}, std::string("C\0\0", 3), "T.C"},
     {"TypedWithDriveAndOtherCase", "SUB/t.txt", {"Fc;sub\\T.TXT"}, "DAT", "T.DAT"},
 };
 

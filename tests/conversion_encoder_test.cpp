@@ -1,5 +1,5 @@
 // The encoder as a user meets it: a binary file in the current directory
-// becomes its text form, byte for byte as the model in conversion_model.h
+// becomes its text form, byte for byte as the model in support/text_form_model.h
 // says; the header line, the body rules in their order, the line layout and
 // the pending rule across input blocks; the question before an existing text
 // file is replaced, and the refusals before anything is created.
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "conversion_messages.h"
-#include "conversion_model.h"
 #include "expected_messages.h"
 #include "harness/mirzel_test.h"
+#include "support/text_form_model.h"
 
 namespace mirzel_test {
 namespace {
@@ -49,19 +49,14 @@ int closingBreaks(const std::string& textForm, uint8_t carat) {
 class WorkedExample : public ConversionTest {};
 
 TEST_F(WorkedExample, DemoBinGivesThe95ByteTextForm) {
-  writeDated("DEMO.BIN", bytes({0x41, 0x00, 0x0D, 0x0A, 0x1A, 0x5E, 0x85, 0xC1}),
-             utc(1992, 6, 15, 12, 30, 0));
+  writeDated("DEMO.BIN", kDemoBinary, utc(1992, 6, 15, 12, 30, 0));
   RunResult r = runUtc({"Fdemo.bin", "+"});
   EXPECT_TRUE(exitedWith(r, 0));
   EXPECT_EQ(showBytes(afterBanner(r)), showBytes(kMade)) << r.describe();
-
-  const std::string expected = std::string("mirzel0000") + "     (" + "    %/" + "!(,/" + "&#, " +
-                               "^+#H" + "  " + "BIN" + std::string(33, ' ') + "u\r\n" +
-                               "A^@^M^J^Z^2^#E^+A" + "^\r\n";
-  ASSERT_EQ(expected.size(), 95u);
-  EXPECT_EQ(showBytes(dir.read("DEMO.FFF")), showBytes(expected));
+  ASSERT_EQ(kDemoTextForm.size(), 95u);
+  EXPECT_EQ(showBytes(dir.read("DEMO.FFF")), showBytes(kDemoTextForm));
   // The binary file is left as it was.
-  EXPECT_EQ(dir.read("DEMO.BIN"), bytes({0x41, 0x00, 0x0D, 0x0A, 0x1A, 0x5E, 0x85, 0xC1}));
+  EXPECT_EQ(dir.read("DEMO.BIN"), kDemoBinary);
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"DEMO.BIN", "DEMO.FFF"}));
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "conversion_messages.h"
-#include "conversion_model.h"
 #include "expected_messages.h"
 #include "harness/mirzel_test.h"
+#include "support/text_form_model.h"
 
 namespace mirzel_test {
 namespace {
@@ -96,7 +96,8 @@ TEST_F(Recognition, MagicInAnotherCaseIsEncoded) {
 
 TEST_F(Recognition, SoundHeaderAndNoOptionsAskNothing) {
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"Ft.fff"}, {"Ft.fff", "--"}, {"--", "Ft.fff", "--"}}) {
+       std::vector<std::vector<std::string>>{
+           {"Ft.fff"}, {"Ft.fff", "--"}, {"--", "Ft.fff"}, {"--", "Ft.fff", "--"}}) {
     dir.write("T.FFF", textFormWith(kBody, soundFields()));
     RunResult r = runUtc(args);
     EXPECT_TRUE(exitedWith(r, 0));
@@ -168,19 +169,31 @@ TEST_F(Recognition, HeaderWarningBeforeTheOptionsWarning) {
   EXPECT_EQ(showBytes(afterBanner(r)), showBytes(kHeaderWarning + kNo));
 }
 
-// An edited header line, accepted, is the one decoded with: here its carat
-// character was changed to '|' without mending the check character.
+// An edited header line, accepted, is the one decoded with, its check
+// character not mended: the carat character changed to '|', or the
+// extension changed from BIN to BIX.
 TEST_F(Recognition, EditedHeaderLineIsUsedWhenAccepted) {
-  HeaderFields f = soundFields();
-  f.binaryLength = 3;
-  std::string t = textFormWith("^|2|A|\r\n", f);
-  t[30] = '|';
-  ASSERT_NE(checkCharacterOf(t), t[72]);
-  dir.write("T.FFF", t);
-  RunResult r = runUtc({"Ft.fff"}, {after(kHeaderWarning, "Y")});
-  EXPECT_TRUE(exitedWith(r, 0));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(kHeaderWarning + kYes + kMade));
-  EXPECT_EQ(showBytes(dir.read("T.BIN")), showBytes("^|\x01"));
+  struct Edit {
+    size_t offset;
+    char to;
+    std::string body, result, decoded;
+  };
+  for (const Edit& e : {Edit{30, '|', "^|2|A|\r\n", "T.BIN", "^|\x01"},
+                        Edit{38, 'X', kBody, "T.BIX", kDecoded}}) {
+    SCOPED_TRACE(e.result);
+    HeaderFields f = soundFields();
+    f.binaryLength = static_cast<uint32_t>(e.decoded.size());
+    std::string t = textFormWith(e.body, f);
+    t[e.offset] = e.to;
+    ASSERT_NE(checkCharacterOf(t), t[72]);
+    dir.write("T.FFF", t);
+    RunResult r = runUtc({"Ft.fff"}, {after(kHeaderWarning, "Y")});
+    EXPECT_TRUE(exitedWith(r, 0));
+    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(kHeaderWarning + kYes + kMade));
+    EXPECT_EQ(showBytes(dir.read(e.result)), showBytes(e.decoded));
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{e.result, "T.FFF"}));
+    std::remove(dir.pathOf(e.result).c_str());
+  }
 }
 
 // The blank fields and the CR LF are not checked, but the blank fields do

@@ -2,7 +2,8 @@
 // (1 byte to about 300 KB, block boundaries included; printable, control,
 // high and mixed bytes) under seeded random valid settings.  The text form
 // is also compared with the model, and the restored file must carry the
-// original's modification time to two seconds.
+// original's modification time to two seconds.  Also a few option sets as a
+// user types them, over every byte.
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -10,8 +11,8 @@
 #include <vector>
 
 #include "conversion_messages.h"
-#include "conversion_model.h"
 #include "harness/mirzel_test.h"
+#include "support/text_form_model.h"
 
 namespace mirzel_test {
 namespace {
@@ -88,7 +89,40 @@ Settings settingsOf(std::mt19937& rng) {
   return s;
 }
 
-class RoundTrip : public ConversionTest, public ::testing::WithParamInterface<int> {};
+class RoundTrips : public ConversionTest {
+ protected:
+  // ORIG.DAT, last written at `modified`, encoded with `options` (its text
+  // form compared with `model` when given), moved away, and decoded again.
+  void expectRoundTrip(const std::string& data, const std::vector<std::string>& options,
+                       time_t modified, const std::string* model = nullptr) {
+    writeDated("ORIG.DAT", data, modified);
+    std::vector<std::string> args = {"Forig.dat"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::string shownArgs;
+    for (const auto& a : args) shownArgs += " " + a;
+    SCOPED_TRACE("options" + showBytes(shownArgs));
+
+    RunResult r = runUtc(args);
+    ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+    if (model != nullptr) {
+      EXPECT_TRUE(dir.read("ORIG.FFF") == *model) << "the text form differs from the model";
+    }
+
+    dir.makeDir("KEEP");
+    ASSERT_EQ(std::rename(dir.pathOf("ORIG.DAT").c_str(), dir.pathOf("KEEP/ORIG.DAT").c_str()), 0);
+    r = runUtc({"Forig.fff"});
+    ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(msg::kSoftwareMadeBox)));
+    const std::string restored = dir.read("ORIG.DAT");
+    EXPECT_EQ(restored.size(), data.size());
+    EXPECT_TRUE(restored == data) << "first difference at "
+                                  << std::mismatch(restored.begin(), restored.end(), data.begin(), data.end()).first -
+                                         restored.begin();
+    EXPECT_EQ(dir.modified("ORIG.DAT"), modified - modified % 2);
+  }
+};
+
+class RoundTrip : public RoundTrips, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RoundTrip, SameBytesAndTime) {
   const RoundTripCase c = caseOf(GetParam());
@@ -97,37 +131,41 @@ TEST_P(RoundTrip, SameBytesAndTime) {
   const Settings s = settingsOf(rng);
   const time_t modified =
       std::uniform_int_distribution<time_t>(utc(1980, 1, 1, 0, 0, 0), utc(2107, 12, 31, 23, 59, 59))(rng);
-  writeDated("ORIG.DAT", data, modified);
-
-  std::vector<std::string> args = {"Forig.dat"};
-  for (const auto& o : optionsFor(s)) args.push_back(o);
-  std::string shownArgs;
-  for (const auto& a : args) shownArgs += " " + a;
-  SCOPED_TRACE("size " + std::to_string(c.size) + ", " + kMixNames[static_cast<int>(c.mix)] +
-               " bytes, options" + showBytes(shownArgs));
-
-  RunResult r = runUtc(args);
-  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
-  const std::string textForm = dir.read("ORIG.FFF");
-  EXPECT_TRUE(textForm == textFormOf(data, s, "DAT", modified)) << "the text form differs from the model";
-
-  dir.makeDir("KEEP");
-  ASSERT_EQ(std::rename(dir.pathOf("ORIG.DAT").c_str(), dir.pathOf("KEEP/ORIG.DAT").c_str()), 0);
-  r = runUtc({"Forig.fff"});
-  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(msg::kSoftwareMadeBox)));
-  const std::string restored = dir.read("ORIG.DAT");
-  EXPECT_EQ(restored.size(), data.size());
-  EXPECT_TRUE(restored == data) << "first difference at "
-                                << std::mismatch(restored.begin(), restored.end(), data.begin(), data.end()).first -
-                                       restored.begin();
-  EXPECT_EQ(dir.modified("ORIG.DAT"), modified - modified % 2);
+  SCOPED_TRACE("size " + std::to_string(c.size) + ", " + kMixNames[static_cast<int>(c.mix)] + " bytes");
+  const std::string model = textFormOf(data, s, "DAT", modified);
+  expectRoundTrip(data, optionsFor(s), modified, &model);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, RoundTrip, ::testing::Range(0, kCases), [](const auto& info) {
   const RoundTripCase c = caseOf(info.param);
   return "Case" + std::to_string(c.index) + "Of" + std::to_string(c.size) + kMixNames[static_cast<int>(c.mix)];
 });
+
+// Settings as a user types them, in short: every byte twice, then 70,000
+// seeded ones.
+struct TypedCase {
+  const char* name;
+  std::vector<std::string> options;
+};
+std::ostream& operator<<(std::ostream& o, const TypedCase& c) { return o << c.name; }
+
+class TypedRoundTrip : public RoundTrips, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedRoundTrip, EveryByteComesBack) {
+  std::mt19937 rng(11);
+  const std::string data = allBytes() + allBytes() + randomBytes(rng, 70000);
+  expectRoundTrip(data, GetParam().options, utc(2003, 3, 4, 5, 6, 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, TypedRoundTrip,
+    ::testing::Values(TypedCase{"Defaults", {}}, TypedCase{"Extended", {"+"}},
+                      TypedCase{"ControlOff", {"^^100", "+"}},
+                      TypedCase{"AllControls", {"^^31", "+"}},
+                      TypedCase{"OwnCharacters", {"^~4", "+!200", "#*", "L35"}},
+                      TypedCase{"NoLineBreaks", {"L0", "^^100"}},
+                      TypedCase{"LongLines", {"L125", "++250"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mirzel_test

@@ -14,9 +14,9 @@
 #include "text_form_reader.h"
 
 #include "conversion_messages.h"
-#include "conversion_model.h"
 #include "expected_messages.h"
 #include "harness/mirzel_test.h"
+#include "support/text_form_model.h"
 
 namespace mirzel_test {
 namespace {
@@ -33,31 +33,12 @@ Body readBody(const std::string& body, uint8_t carat, uint8_t plus, uint8_t hash
                              plus, hash, false);
 }
 
-// What follows the banner after a body error: up to 80 bytes of the current
-// input block before the reading position (a NUL ends them, arrow and all),
-// "<-", the message.  The "missing" errors are found by a read that returns
-// nothing, so nothing stands before their arrow.
+// What follows the banner after a body error.
 std::string errorScreen(const std::string& body, const Body& r) {
-  std::string shown;
-  bool cut = false;
-  if (r.error == BodyError::kUnknownCode) {
-    const size_t blockStart = (r.errorEnd - 1) / kBlock * kBlock;
-    const size_t start = r.errorEnd - blockStart > 80 ? r.errorEnd - 80 : blockStart;
-    for (size_t k = start; k < r.errorEnd && !cut; ++k) {
-      if (body[k] == 0) cut = true;
-      else shown += body[k];
-    }
-  }
-  if (!cut) shown += "<-";
-  switch (r.error) {
-    case BodyError::kMissingAfterCarat: return shown + text(msg::kMissingAfterCarat);
-    case BodyError::kMissingAfterPlus: return shown + text(msg::kMissingAfterPlus);
-    case BodyError::kMissingAfterHash: return shown + text(msg::kMissingAfterHash);
-    case BodyError::kMissingLineFeed: return shown + text(msg::kMissingLineFeed);
-    case BodyError::kUnknownCode: return shown + text(msg::kUnknownCode);
-    case BodyError::kNone: break;
-  }
-  return shown;
+  static const text_form::BodyErrorTexts texts = {
+      text(msg::kMissingAfterCarat), text(msg::kMissingAfterPlus), text(msg::kMissingAfterHash),
+      text(msg::kMissingLineFeed), text(msg::kUnknownCode)};
+  return text_form::bodyErrorScreen(reinterpret_cast<const uint8_t*>(body.data()), r, texts);
 }
 
 // A body of at least `size` bytes of which about three elements in four are

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "conversion_messages.h"
-#include "conversion_model.h"
 #include "harness/mirzel_test.h"
+#include "support/text_form_model.h"
 
 namespace mirzel_test {
 namespace {

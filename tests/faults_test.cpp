@@ -23,7 +23,7 @@
 #include "conversion_messages.h"
 #include "expected_messages.h"
 #include "harness/mirzel_test.h"
-#include "textform_helpers.h"
+#include "support/text_form_model.h"
 
 namespace mirzel_test {
 namespace {
@@ -32,17 +32,9 @@ namespace msg = conversion_text;
 
 const uid_t kNobody = 65534;
 
-// The worked example: DEMO.BIN and the text form made from it with "+".
-const std::string kDemoBin("A\0\r\n\x1a^\x85\xc1", 8);
-
+// The worked example's text form, its header line changed when asked.
 std::string demoTextForm(bool headerChanged = false) {
-  HeaderFields f;
-  f.length = 8;
-  f.textLength = 95;
-  f.date = 0x18CF;
-  f.time = 0x63C0;
-  f.extension = "BIN";
-  std::string text = headerLine(f) + "A^@^M^J^Z^2^#E^+A^\r\n";
+  std::string text = model::kDemoTextForm;
   if (headerChanged) text[40] = 'X';  // a blank field: the check character no longer matches
   return text;
 }
@@ -110,7 +102,7 @@ class NoNewFile : public MirzelTest, public ::testing::WithParamInterface<NoNewF
 TEST_P(NoNewFile, ResultRefusedInputKept) {
   const NoNewFileCase& c = GetParam();
   const bool encode = c.direction == Direction::kEncode;
-  const Fixture input = encode ? Fixture{"DEMO.BIN", kDemoBin} : Fixture{"DEMO.FFF", demoTextForm()};
+  const Fixture input = encode ? Fixture{"DEMO.BIN", model::kDemoBinary} : Fixture{"DEMO.FFF", demoTextForm()};
   const std::string typed = encode ? "Fdemo.bin" : "Fdemo.fff";
   const std::string result = encode ? "DEMO.FFF" : "DEMO.BIN";
 
@@ -159,7 +151,7 @@ class UnreadableInput : public MirzelTest {
 // The open is refused: the name as typed and stored, then the message.  The
 // directory itself takes new files, so nothing but the input stops the run.
 TEST_F(UnreadableInput, NameAndNoAccess) {
-  dir.write("DEMO.BIN", kDemoBin);
+  dir.write("DEMO.BIN", model::kDemoBinary);
   ASSERT_EQ(chmod(dir.pathOf("DEMO.BIN").c_str(), 0), 0);
   if (isRoot()) {
     ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
@@ -170,7 +162,7 @@ TEST_F(UnreadableInput, NameAndNoAccess) {
   EXPECT_EQ(showBytes(afterBanner(r)), showBytes("DEMO.BIN" + text(kAccessDenied)));
   EXPECT_TRUE(onlyFixturesLeft());
   chmod(dir.pathOf("DEMO.BIN").c_str(), 0644);
-  EXPECT_TRUE(unchanged(dir, "", {{"DEMO.BIN", kDemoBin}}));
+  EXPECT_TRUE(unchanged(dir, "", {{"DEMO.BIN", model::kDemoBinary}}));
 }
 
 // --- A question that is never answered -------------------------------------------------
@@ -188,7 +180,7 @@ struct QuestionSetup {
 
 QuestionSetup setupFor(Question q) {
   if (q == Question::kDeleteTextFile) {
-    return {{{"DEMO.BIN", kDemoBin}, {"DEMO.FFF", "an older text file\r\n"}},
+    return {{{"DEMO.BIN", model::kDemoBinary}, {"DEMO.FFF", "an older text file\r\n"}},
             "Fdemo.bin",
             msg::kExistsQuestion.back(),
             msg::kDeletingMessage.back()};

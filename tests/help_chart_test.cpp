@@ -15,7 +15,6 @@ namespace {
 
 constexpr size_t kBoxWidth = 74;
 
-
 // CP437 bytes cut at every CR LF; the last piece is what follows the last one.
 std::vector<std::string> splitAtCrLf(const std::string& bytes) {
   std::vector<std::string> pieces;
@@ -33,53 +32,86 @@ struct BlankTail {
 };
 std::ostream& operator<<(std::ostream& o, const BlankTail& t) { return o << t.name; }
 
-class HelpScreen : public MirzelTest, public ::testing::WithParamInterface<BlankTail> {};
+class Help : public MirzelTest {
+ protected:
+  void expectHelpScreen(const RunResult& r) {
+    EXPECT_TRUE(exitedWith(r, 0));
+    ASSERT_TRUE(startsWithBannerShape(r.transcript))
+        << "11 lines of 62 characters and an empty line first\n" << r.describe();
+
+    const std::vector<std::string> lines = splitAtCrLf(afterBanner(r));
+    ASSERT_EQ(lines.size(), 20u) << "19 lines ended by CR LF and the bottom border\n"
+                                 << r.describe();
+    for (size_t k = 0; k < 19; ++k) {
+      EXPECT_EQ(lines[k].size(), kBoxWidth) << "line " << k + 1;
+      EXPECT_EQ(showBytes(lines[k]), showBytes(cp(kHelpBoxLines[k]))) << "line " << k + 1;
+    }
+
+    const std::string& bottom = lines[19];
+    const std::string start = cp(kHelpBottomStart), end = cp(kHelpBottomEnd);
+    EXPECT_EQ(bottom.size(), kBoxWidth) << showBytes(bottom);
+    EXPECT_EQ(showBytes(bottom.substr(0, start.size())), showBytes(start));
+    ASSERT_GE(bottom.size(), start.size() + end.size());
+    EXPECT_EQ(showBytes(bottom.substr(bottom.size() - end.size())), showBytes(end))
+        << "the border's last bytes end the output: no CR LF after it";
+    const std::string middle =
+        bottom.substr(start.size(), bottom.size() - start.size() - end.size());
+    EXPECT_NE(middle.find("MIRZEL"), std::string::npos) << showBytes(middle);
+    const std::string joint = cp("═");
+    for (unsigned char c : middle)
+      EXPECT_TRUE(c == static_cast<unsigned char>(joint[0]) || (c > ' ' && c < 0x7f))
+          << "words joined by the border character, not blanks or controls: "
+          << showBytes(middle);
+    EXPECT_EQ(r.bells, 0);
+    EXPECT_TRUE(onlyFixturesLeft());
+  }
+  // In a terminal: 12 lines of banner and 20 of box have scrolled the screen
+  // by 7 rows, and the box stands in rows 5 to 24, the rest of each row
+  // blank.  Nothing moved the cursor after the last corner: it stands right
+  // behind it.
+  void expectHelpBoxOnScreen(const RunResult& r) {
+    for (size_t k = 0; k < 19; ++k)
+      EXPECT_EQ(showBytes(r.screen[5 + k]),
+                showBytes(cp(kHelpBoxLines[k]) + std::string(80 - kBoxWidth, ' ')))
+          << "row " << 5 + k;
+    const std::vector<std::string> lines = splitAtCrLf(afterBanner(r));
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(showBytes(r.screen[24].substr(0, kBoxWidth)), showBytes(lines[19]));
+    EXPECT_EQ(r.cursorRow, 24);
+    EXPECT_EQ(r.cursorCol, static_cast<int>(kBoxWidth));
+  }
+};
+
+class HelpScreen : public Help, public ::testing::WithParamInterface<BlankTail> {};
 
 TEST_P(HelpScreen, FollowsTheBannerLineByLine) {
   RunResult r = run(GetParam().args);
-  EXPECT_TRUE(exitedWith(r, 0));
-  ASSERT_TRUE(startsWithBannerShape(r.transcript))
-      << "11 lines of 62 characters and an empty line first\n" << r.describe();
-
-  const std::vector<std::string> lines = splitAtCrLf(afterBanner(r));
-  ASSERT_EQ(lines.size(), 20u) << "19 lines ended by CR LF and the bottom border\n"
-                               << r.describe();
-  for (size_t k = 0; k < 19; ++k) {
-    EXPECT_EQ(lines[k].size(), kBoxWidth) << "line " << k + 1;
-    EXPECT_EQ(showBytes(lines[k]), showBytes(cp(kHelpBoxLines[k]))) << "line " << k + 1;
-  }
-
-  const std::string& bottom = lines[19];
-  const std::string start = cp(kHelpBottomStart), end = cp(kHelpBottomEnd);
-  EXPECT_EQ(bottom.size(), kBoxWidth) << showBytes(bottom);
-  EXPECT_EQ(showBytes(bottom.substr(0, start.size())), showBytes(start));
-  ASSERT_GE(bottom.size(), start.size() + end.size());
-  EXPECT_EQ(showBytes(bottom.substr(bottom.size() - end.size())), showBytes(end))
-      << "the border's last bytes end the output: no CR LF after it";
-  const std::string middle =
-      bottom.substr(start.size(), bottom.size() - start.size() - end.size());
-  EXPECT_NE(middle.find("MIRZEL"), std::string::npos) << showBytes(middle);
-  const std::string joint = cp("═");
-  for (unsigned char c : middle)
-    EXPECT_TRUE(c == static_cast<unsigned char>(joint[0]) || (c > ' ' && c < 0x7f))
-        << "words joined by the border character, not blanks or controls: "
-        << showBytes(middle);
-
-  // Nothing moved the cursor after the last corner: it stands right behind it
-  // on the bottom row, which the box filled by scrolling the banner up.
-  EXPECT_EQ(r.bells, 0);
-  EXPECT_EQ(r.cursorRow, 24);
-  EXPECT_EQ(r.cursorCol, static_cast<int>(kBoxWidth));
-  EXPECT_EQ(showBytes(r.screen[24].substr(0, kBoxWidth)), showBytes(bottom));
-  EXPECT_EQ(showBytes(r.screen[23].substr(0, kBoxWidth)), showBytes(cp(kHelpBoxLines[18])));
-  EXPECT_TRUE(onlyFixturesLeft());
+  expectHelpScreen(r);
+  expectHelpBoxOnScreen(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(BlankTails, HelpScreen,
                          ::testing::Values(BlankTail{"Empty", {}}, BlankTail{"Space", {" "}},
                                            BlankTail{"Tab", {"\t"}},
-                                           BlankTail{"SpacesAndTabs", {" \t ", "\t\t"}}),
+                                           BlankTail{"SpacesAndTabs", {" \t ", "\t\t"}},
+                                           BlankTail{"EmptyArguments", {"", ""}},
+                                           BlankTail{"ControlBytes", {"\x01\x1f ", "\t"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Files that a careless scan might take for a name are neither opened nor made.
+TEST_F(Help, NoFileIsOpenedOrMade) {
+  dir.write("FFF", "x");
+  dir.write("HELP.FFF", "");
+  RunResult r = run({});
+  expectHelpScreen(r);
+  EXPECT_EQ(dir.read("HELP.FFF"), "");
+}
+
+TEST_F(Help, WithoutTerminalOnStandardOutput) {
+  RunResult r = runNoTty({});
+  expectHelpScreen(r);
+  EXPECT_EQ(r.stderrBytes, "");
+}
 
 // --- The character chart -----------------------------------------------------
 
@@ -231,9 +263,17 @@ TEST_P(CharacterChartSecondPage, DrawsOverRowsZeroToThirteen) {
 
 INSTANTIATE_TEST_SUITE_P(PageKeys, CharacterChartSecondPage,
                          ::testing::Values(PageKey{"Down", keys::kDown},
+                                           PageKey{"Up", keys::kUp},
+                                           PageKey{"Left", keys::kLeft},
                                            PageKey{"RightSs3", "\x1bOC"},
+                                           PageKey{"PageDown", keys::kPageDown},
+                                           PageKey{"Delete", keys::kDelete},
                                            PageKey{"F1", keys::kF[1]},
-                                           PageKey{"Letter", "q"}),
+                                           PageKey{"F12", keys::kF[12]},
+                                           PageKey{"Enter", keys::kEnter},
+                                           PageKey{"Space", " "},
+                                           PageKey{"Letter", "q"},
+                                           PageKey{"HighByte", "\xe9"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // +++ ends the scan of the command line: what follows it is never read, and
@@ -241,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(PageKeys, CharacterChartSecondPage,
 // never run.
 TEST_F(CharacterChart, ShownWhateverSurroundsIt) {
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {"^^5", "+++"}, {"Ffile", "+++x"}, {"^+", "+++"}, {"+++", "R"}}) {
+           {"^^5", "+++"}, {"Ffile", "+++x"}, {"^+", "+++"}, {"+++", "R"}, {"+++", "Q", "R"},
+           {"^!", "+!200", "+++"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     RunResult r = run(args, atThePrompt(keys::kEsc));
     EXPECT_TRUE(exitedWith(r, 0));
@@ -255,12 +296,17 @@ TEST_F(CharacterChart, ShownWhateverSurroundsIt) {
   }
 }
 
-TEST_F(CharacterChart, NotReachedAfterR) {
-  RunResult r = run({"R", "+++"});
-  EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(" R\r\n" + text(kRMessage)));
-  EXPECT_EQ(r.transcript.find(kPrompt), std::string::npos);
-  EXPECT_EQ(r.screen[0].find("chr("), std::string::npos) << r.describe();
+// An option before it that fails ends the run with its message first.
+TEST_F(CharacterChart, NotReachedAfterAFailingOption) {
+  for (const auto& [option, message] :
+       std::vector<std::pair<std::string, std::string>>{{"R", text(kRMessage)}, {"Q", text(kUnknownMessage)}}) {
+    SCOPED_TRACE(option);
+    RunResult r = run({option, "+++"});
+    EXPECT_TRUE(exitedWith(r, 1));
+    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(" " + option + "\r\n" + message));
+    EXPECT_EQ(r.transcript.find(kPrompt), std::string::npos);
+    EXPECT_EQ(r.screen[0].find("chr("), std::string::npos) << r.describe();
+  }
 }
 
 }  // namespace

@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "harness/mirzel_test.h"
 #include "conversion_messages.h"
-#include "textform_helpers.h"
+#include "harness/mirzel_test.h"
+#include "support/text_form_model.h"
 
 namespace mirzel_test {
 namespace {
 
 using namespace conversion_text;
+using namespace model;
 
 class HostFiles : public MirzelTest {};
 
@@ -51,9 +52,8 @@ TEST_F(HostFiles, TextFileNotWrittenThroughALink) {
 
 TEST_F(HostFiles, RestoredFileNotWrittenThroughALink) {
   HeaderFields f;
-  f.length = 1;
-  f.extension = "BIN";
-  dir.write("T.FFF", headerLine(f) + "x");
+  f.binaryLength = 1;
+  dir.write("T.FFF", textFormWith("x", f));
   dir.symlink("target-of-link", "T.BIN");
   RunResult r = run({"Ft.fff"});
   EXPECT_TRUE(exitedWith(r, 1));
@@ -65,9 +65,8 @@ TEST_F(HostFiles, RestoredFileNotWrittenThroughALink) {
 // file appears beside it.
 TEST_F(HostFiles, CreateReplacesTheEntryFoundInAnotherCase) {
   HeaderFields f;
-  f.length = 3;
-  f.extension = "BIN";
-  dir.write("T.FFF", headerLine(f) + "new");
+  f.binaryLength = 3;
+  dir.write("T.FFF", textFormWith("new", f));
   dir.write("t.bin", "");
   RunResult r = run({"Ft.fff"});
   EXPECT_TRUE(exitedWith(r, 0));

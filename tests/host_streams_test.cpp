@@ -110,8 +110,8 @@ TEST_P(Questions, AnsweredFromAPipeALineAKey) {
   struct Answer {
     std::string input;
     int answer;  // 1 yes, 0 no, -1 none
-  } answers[] = {{"y\n", 1},   {"yes, please\n", 1}, {"Y", 1}, {"n\n", 0},
-                 {"\nmaybe\nN\n", 0}, {"", -1},          {"\n\nq\n", -1}};
+  } answers[] = {{"y\n", 1},          {"yes, please\n", 1}, {"Y", 1},         {"quit\nyes\n", 1},
+                 {"n\n", 0},          {"\nmaybe\nN\n", 0}, {"", -1},          {"\n\nq\n", -1}};
   for (const Answer& a : answers) {
     TempDir d;
     q.prepare(d);

@@ -18,6 +18,7 @@
 #include "harness/files.h"
 #include "harness/mirzel_test.h"
 #include "harness/run.h"
+#include "support/text_form_model.h"
 
 namespace mirzel_dos_test {
 namespace {
@@ -26,6 +27,7 @@ using mirzel_test::RunResult;
 using mirzel_test::showBytes;
 using mirzel_test::Step;
 using mirzel_test::TempDir;
+namespace model = mirzel_test::model;
 
 std::string join(const std::vector<std::string>& args) {
   std::string line = "MIRZEL";
@@ -45,16 +47,12 @@ std::string pseudoRandomBytes(size_t n, uint32_t seed) {
 // The DOS date and time words of a local time, as the header line holds them.
 struct DosStamp {
   int year, month, day, hour, minute, second;
-  uint16_t date() const { return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day); }
-  uint16_t time() const { return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2)); }
+  uint16_t date() const { return model::dosDate(year, month, day); }
+  uint16_t time() const { return model::dosTime(hour, minute, second); }
   time_t when() const { return TempDir::localTime(year, month, day, hour, minute, second); }
 };
 
-std::string nibblePairs(uint16_t word) {
-  std::string s;
-  for (int shift : {12, 8, 4, 0}) s += static_cast<char>(0x20 + ((word >> shift) & 15));
-  return s;
-}
+std::string nibblePairs(uint16_t word) { return model::nibblePairs(word, 2); }
 
 struct Fixture {
   std::string name;
@@ -64,8 +62,7 @@ struct Fixture {
 
 const std::vector<Fixture>& fixtures() {
   static const std::vector<Fixture> all = [] {
-    std::string all256;
-    for (int i = 0; i < 256; ++i) all256 += static_cast<char>(i);
+    std::string all256 = model::allBytes();
     for (int i = 255; i >= 0; --i) all256 += static_cast<char>(i);
     std::string text;
     for (int line = 0; text.size() < 40000; ++line)

@@ -45,7 +45,9 @@ void TempDir::setModified(const std::string& name, time_t when) const {
     throw std::runtime_error("cannot set the time of " + name);
 }
 
-time_t TempDir::localTime(int year, int month, int day, int hour, int minute, int second) {
+namespace {
+
+tm fieldsOf(int year, int month, int day, int hour, int minute, int second) {
   tm t{};
   t.tm_year = year - 1900;
   t.tm_mon = month - 1;
@@ -54,7 +56,19 @@ time_t TempDir::localTime(int year, int month, int day, int hour, int minute, in
   t.tm_min = minute;
   t.tm_sec = second;
   t.tm_isdst = -1;
+  return t;
+}
+
+}  // namespace
+
+time_t TempDir::localTime(int year, int month, int day, int hour, int minute, int second) {
+  tm t = fieldsOf(year, month, day, hour, minute, second);
   return mktime(&t);
+}
+
+time_t utc(int year, int month, int day, int hour, int minute, int second) {
+  tm t = fieldsOf(year, month, day, hour, minute, second);
+  return timegm(&t);
 }
 
 time_t TempDir::modified(const std::string& name) const {

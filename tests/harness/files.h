@@ -42,6 +42,9 @@ class TempDir {
   std::string path_;
 };
 
+// A time in UTC as time_t (month 1..12).
+time_t utc(int year, int month, int day, int hour, int minute, int second);
+
 }  // namespace mirzel_test
 
 #endif

@@ -50,6 +50,21 @@ class MirzelTest : public ::testing::Test {
   std::vector<std::string> before_;
 };
 
+// Runs in a terminal with TZ=UTC0, so that the DOS words of a file's time
+// are those of its UTC time.
+class ConversionTest : public MirzelTest {
+ protected:
+  RunResult runUtc(const std::vector<std::string>& args, const std::vector<Step>& script = {},
+                   RunOptions options = {}) {
+    options.env.push_back("TZ=UTC0");
+    return run(args, script, options);
+  }
+  void writeDated(const std::string& name, const std::string& bytes, time_t modified) {
+    dir.write(name, bytes);
+    dir.setModified(name, modified);
+  }
+};
+
 }  // namespace mirzel_test
 
 #endif

@@ -1,10 +1,12 @@
-// A small model of the text form, written for the tests and kept apart from
-// the program: the element of each byte, the body with its soft line breaks
-// and the 16,384-byte pending rule, the header line with its nibble pairs and
-// check character.  Also the options that give a set of settings, and a
-// fixture whose runs see the local time as UTC.  All in namespace `model`.
-#ifndef MIRZEL_TESTS_CONVERSION_MODEL_H
-#define MIRZEL_TESTS_CONVERSION_MODEL_H
+// The tests' model of the text form, written for them and kept apart from the
+// program: the element of each byte, the body with its soft line breaks and
+// the 16,384-byte pending rule, the header line with its nibble pairs and
+// check character, the DOS date and time words, the options that give a set
+// of settings, and the worked example.  Plain C++ and the C library only, so
+// that the fuzz targets and the DOS lane use it as well as the tests.  All in
+// namespace `mirzel_test::model`.
+#ifndef MIRZEL_TESTS_SUPPORT_TEXT_FORM_MODEL_H
+#define MIRZEL_TESTS_SUPPORT_TEXT_FORM_MODEL_H
 
 #include <cstdint>
 #include <ctime>
@@ -12,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "harness/mirzel_test.h"
-
 namespace mirzel_test {
 namespace model {
+
+const size_t kHeaderSize = 75;
 
 struct Settings {
   uint8_t carat = '^', plus = '+', hash = '#';
@@ -83,6 +85,7 @@ inline std::string bodyOf(const std::string& data, const Settings& s) {
   return out;
 }
 
+// `bytes` nibble pairs of value, most significant byte first.
 inline std::string nibblePairs(uint32_t value, int bytes) {
   std::string out;
   for (int i = bytes - 1; i >= 0; --i) {
@@ -93,10 +96,34 @@ inline std::string nibblePairs(uint32_t value, int bytes) {
   return out;
 }
 
-inline char checkCharacterOf(const std::string& header) {
+// The sum of the first 72 bytes, modulo 256, AND 7Fh, OR 20h.
+inline char checkCharacterOf(const uint8_t* header) {
   unsigned sum = 0;
-  for (size_t i = 0; i < 72; ++i) sum += static_cast<uint8_t>(header[i]);
+  for (size_t i = 0; i < 72; ++i) sum += header[i];
   return static_cast<char>(((sum & 0xFF) & 0x7F) | 0x20);
+}
+inline char checkCharacterOf(const std::string& header) {
+  return checkCharacterOf(reinterpret_cast<const uint8_t*>(header.data()));
+}
+
+// The DOS date and time words of a date and a time of day.
+inline uint16_t dosDate(int year, int month, int day) {
+  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+inline uint16_t dosTime(int hour, int minute, int second) {
+  return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+}
+
+// The same of a moment, in UTC (the local time of the tests' runs).
+inline uint16_t dosDateOf(time_t t) {
+  tm u{};
+  gmtime_r(&t, &u);
+  return dosDate(u.tm_year + 1900, u.tm_mon + 1, u.tm_mday);
+}
+inline uint16_t dosTimeOf(time_t t) {
+  tm u{};
+  gmtime_r(&t, &u);
+  return dosTime(u.tm_hour, u.tm_min, u.tm_sec);
 }
 
 // The fields of a header line, for text forms that a test builds itself.
@@ -131,41 +158,16 @@ inline std::string headerOf(const HeaderFields& f, int check = -1) {
 // A text form holding `body`, recording `binaryLength` (and the true text
 // length).
 inline std::string textFormWith(const std::string& body, HeaderFields f) {
-  f.textLength = static_cast<uint32_t>(75 + body.size());
+  f.textLength = static_cast<uint32_t>(kHeaderSize + body.size());
   return headerOf(f) + body;
-}
-
-// The DOS date and time words of a moment, in UTC (the runs' local time).
-inline uint16_t dosDateOf(time_t t) {
-  tm u{};
-  gmtime_r(&t, &u);
-  return static_cast<uint16_t>((u.tm_year + 1900 - 1980) * 512 + (u.tm_mon + 1) * 32 + u.tm_mday);
-}
-inline uint16_t dosTimeOf(time_t t) {
-  tm u{};
-  gmtime_r(&t, &u);
-  return static_cast<uint16_t>(u.tm_hour * 2048 + u.tm_min * 32 + u.tm_sec / 2);
-}
-
-inline time_t utc(int year, int month, int day, int hour, int minute, int second) {
-  tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return timegm(&t);
 }
 
 // The whole text form that the encoder makes of `data`, last written at
 // `modified`, with `extension` (3 bytes, NUL-filled) from the typed name.
 inline std::string textFormOf(const std::string& data, const Settings& s,
                               const std::string& extension, time_t modified) {
-  const std::string body = bodyOf(data, s);
   HeaderFields f;
   f.binaryLength = static_cast<uint32_t>(data.size());
-  f.textLength = static_cast<uint32_t>(75 + body.size());
   f.date = dosDateOf(modified);
   f.time = dosTimeOf(modified);
   f.carat = s.carat;
@@ -173,8 +175,16 @@ inline std::string textFormOf(const std::string& data, const Settings& s,
   f.hash = s.hash;
   f.lineLength = static_cast<uint8_t>(s.lineLength == 0 ? ' ' : s.lineLength);
   f.extension = extension;
-  return headerOf(f) + body;
+  return textFormWith(bodyOf(data, s), f);
 }
+
+// The worked example: DEMO.BIN, last written on 15 June 1992 at 12:30:00,
+// and the 95 bytes of the text form that `+` makes of it, field by field.
+inline const std::string kDemoBinary("A\0\r\n\x1a^\x85\xc1", 8);
+inline const std::string kDemoTextForm = std::string("mirzel0000") + "     (" + "    %/" +
+                                         "!(,/" + "&#, " + "^+#H" + "  " + "BIN" +
+                                         std::string(33, ' ') + "u\r\n" + "A^@^M^J^Z^2^#E^+A" +
+                                         "^\r\n";
 
 inline std::string randomBytes(std::mt19937& rng, size_t n, int lo = 0, int hi = 255) {
   std::uniform_int_distribution<int> d(lo, hi);
@@ -183,20 +193,12 @@ inline std::string randomBytes(std::mt19937& rng, size_t n, int lo = 0, int hi =
   return out;
 }
 
-// Runs in a terminal with TZ=UTC0, so that the DOS words of a file's time
-// are those of its UTC time.
-class ConversionTest : public MirzelTest {
- protected:
-  RunResult runUtc(const std::vector<std::string>& args, const std::vector<Step>& script = {},
-                   RunOptions options = {}) {
-    options.env.push_back("TZ=UTC0");
-    return run(args, script, options);
-  }
-  void writeDated(const std::string& name, const std::string& bytes, time_t modified) {
-    dir.write(name, bytes);
-    dir.setModified(name, modified);
-  }
-};
+// Every byte once, 00h to FFh.
+inline std::string allBytes() {
+  std::string s;
+  for (int b = 0; b < 256; ++b) s += static_cast<char>(b);
+  return s;
+}
 
 }  // namespace model
 }  // namespace mirzel_test
