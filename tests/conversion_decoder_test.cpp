@@ -45,16 +45,29 @@ class Decoding : public ConversionTest {
     if (m == when) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name << " was last written at " << m << ", not " << when;
   }
+  // The run ended well and restored `name` as `decoded`, with the recorded
+  // date and time.  Large files are compared without showing their bytes.
+  void expectRestored(const RunResult& r, const std::string& decoded,
+                      const std::string& name = "T.BIN") {
+    EXPECT_TRUE(exitedWith(r, 0));
+    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(kMade)) << r.describe();
+    const std::string got = dir.read(name);
+    EXPECT_EQ(got.size(), decoded.size());
+    if (decoded.size() <= 1000) {
+      EXPECT_EQ(showBytes(got), showBytes(decoded));
+    } else {
+      EXPECT_TRUE(got == decoded) << "first difference at "
+                                  << std::mismatch(got.begin(), got.end(), decoded.begin()).first - got.begin();
+    }
+    EXPECT_TRUE(hasRecordedTime(name));
+  }
 };
 
 // The worked example read back: DEMO.BIN with its bytes, date and time.
 TEST_F(Decoding, WorkedExampleGivesDemoBinBack) {
   dir.write("DEMO.FFF", kDemoTextForm);
   RunResult r = runUtc({"Fdemo.fff"});
-  EXPECT_TRUE(exitedWith(r, 0));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(kMade)) << r.describe();
-  EXPECT_EQ(showBytes(dir.read("DEMO.BIN")), showBytes(kDemoBinary));
-  EXPECT_TRUE(hasRecordedTime("DEMO.BIN"));
+  expectRestored(r, kDemoBinary, "DEMO.BIN");
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"DEMO.BIN", "DEMO.FFF"}));
 }
 
@@ -119,11 +132,7 @@ TEST_P(Transitions, DecodeExactly) {
   f.plus = c.plus;
   f.hash = c.hash;
   textForm(c.body, c.decoded.size(), f);
-  RunResult r = runUtc({"Ft.fff"});
-  EXPECT_TRUE(exitedWith(r, 0));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(kMade)) << r.describe();
-  EXPECT_EQ(showBytes(dir.read("T.BIN")), showBytes(c.decoded));
-  EXPECT_TRUE(hasRecordedTime("T.BIN"));
+  expectRestored(runUtc({"Ft.fff"}), c.decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoding, Transitions, ::testing::ValuesIn(kTransitions),
@@ -224,13 +233,7 @@ class Blocks : public Decoding, public ::testing::WithParamInterface<BlockCase> 
 TEST_P(Blocks, DecodeAcrossBoundaries) {
   const BlockCase& c = GetParam();
   textForm(c.body, c.decoded.size());
-  RunResult r = runUtc({"Ft.fff"});
-  EXPECT_TRUE(exitedWith(r, 0));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(kMade)) << r.describe();
-  const std::string got = dir.read("T.BIN");
-  EXPECT_EQ(got.size(), c.decoded.size());
-  EXPECT_TRUE(got == c.decoded);
-  EXPECT_TRUE(hasRecordedTime("T.BIN"));
+  expectRestored(runUtc({"Ft.fff"}), c.decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoding, Blocks, ::testing::ValuesIn(kBlockCases),
@@ -282,11 +285,7 @@ TEST_F(Decoding, LengthMismatchDeletesTheResult) {
 
 TEST_F(Decoding, IgnoredLengthKeepsTheResultWithItsDate) {
   textForm("ab^Ad", 5);
-  RunResult r = runUtc({"Ft.fff", "--"});
-  EXPECT_TRUE(exitedWith(r, 0));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(kMade)) << r.describe();
-  EXPECT_EQ(dir.read("T.BIN"), "ab\x01" "d");
-  EXPECT_TRUE(hasRecordedTime("T.BIN"));
+  expectRestored(runUtc({"Ft.fff", "--"}), "ab\x01" "d");
 }
 
 // The comparison is of characters: a length field that holds no nibble
@@ -401,24 +400,20 @@ TEST_F(Decoding, PathMarksInTheExtensionAreRefused) {
 
 // --- An existing file of the output name ------------------------------------------------------
 
+// A non-empty file of the output name, as it is spelled or found in another
+// case, is never replaced.
 TEST_F(Decoding, ExistingNonEmptyFileIsRefused) {
-  textForm("abc", 3);
-  dir.write("T.BIN", "the original software");
-  RunResult r = runUtc({"Ft.fff"});
-  EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes("T.BIN" + text(msg::kRefusalMessage)));
-  EXPECT_EQ(dir.read("T.BIN"), "the original software");
-  EXPECT_TRUE(onlyFixturesLeft());
-}
-
-TEST_F(Decoding, ExistingFileFoundThroughAnotherCaseIsRefused) {
-  textForm("abc", 3);
-  dir.write("t.Bin", "the original software");
-  RunResult r = runUtc({"Ft.fff"});
-  EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes("T.BIN" + text(msg::kRefusalMessage)));
-  EXPECT_EQ(dir.read("t.Bin"), "the original software");
-  EXPECT_TRUE(onlyFixturesLeft());
+  for (const char* existing : {"T.BIN", "t.Bin"}) {
+    SCOPED_TRACE(existing);
+    textForm("abc", 3);
+    dir.write(existing, "the original software");
+    RunResult r = runUtc({"Ft.fff"});
+    EXPECT_TRUE(exitedWith(r, 1));
+    EXPECT_EQ(showBytes(afterBanner(r)), showBytes("T.BIN" + text(msg::kRefusalMessage)));
+    EXPECT_EQ(dir.read(existing), "the original software");
+    EXPECT_TRUE(onlyFixturesLeft());
+    std::remove(dir.pathOf(existing).c_str());
+  }
 }
 
 // A text form whose own name is its output name is not decoded over itself.
@@ -433,23 +428,20 @@ TEST_F(Decoding, TextFormNamedAsItsOutputIsRefused) {
   EXPECT_EQ(dir.read("T.BIN"), form);
 }
 
+// An empty one is replaced: the entry found is the one written, and no
+// second file appears beside it.
 TEST_F(Decoding, ExistingEmptyFileIsReplaced) {
-  textForm("abc", 3);
-  dir.write("T.BIN", "");
-  RunResult r = runUtc({"Ft.fff"});
-  EXPECT_TRUE(exitedWith(r, 0));
-  EXPECT_EQ(dir.read("T.BIN"), "abc");
-  EXPECT_TRUE(hasRecordedTime("T.BIN"));
-  EXPECT_TRUE(onlyFixturesLeft());
-}
-
-TEST_F(Decoding, ExistingEmptyFileInAnotherCaseIsReplaced) {
-  textForm("abc", 3);
-  dir.write("t.bin", "");
-  RunResult r = runUtc({"Ft.fff"});
-  EXPECT_TRUE(exitedWith(r, 0));
-  EXPECT_EQ(dir.read("t.bin"), "abc");
-  EXPECT_TRUE(onlyFixturesLeft()) << "the entry found is the one replaced";
+  for (const char* existing : {"T.BIN", "t.bin"}) {
+    SCOPED_TRACE(existing);
+    textForm("abc", 3);
+    dir.write(existing, "");
+    RunResult r = runUtc({"Ft.fff"});
+    EXPECT_TRUE(exitedWith(r, 0));
+    EXPECT_EQ(dir.read(existing), "abc");
+    EXPECT_TRUE(hasRecordedTime(existing));
+    EXPECT_TRUE(onlyFixturesLeft());
+    std::remove(dir.pathOf(existing).c_str());
+  }
 }
 
 // A directory of the output name cannot be opened.

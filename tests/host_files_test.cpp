@@ -1,18 +1,17 @@
 // How the POSIX host keeps DOS's view of files, seen through whole runs:
 // modification times as DOS date and time words (even seconds, clamped to
-// 1980..2107), results never written through a symbolic link, and a create
-// that finds an entry in another case replacing that entry.
+// 1980..2107) and new files named in upper case.  That results are never
+// written through a symbolic link, and that a create replaces an entry found
+// in another case, the encoder's and the decoder's tests show.
 #include <string>
 #include <vector>
 
-#include "conversion_messages.h"
 #include "harness/mirzel_test.h"
 #include "support/text_form_model.h"
 
 namespace mirzel_test {
 namespace {
 
-using namespace conversion_text;
 using namespace model;
 
 class HostFiles : public MirzelTest {};
@@ -39,39 +38,6 @@ TEST_F(HostFiles, TimesBecomeDosWords) {
     EXPECT_EQ(made.substr(22, 4), nibblePairs(c.date, 2)) << ctime(&c.when);
     EXPECT_EQ(made.substr(26, 4), nibblePairs(c.time, 2)) << ctime(&c.when);
   }
-}
-
-TEST_F(HostFiles, TextFileNotWrittenThroughALink) {
-  dir.write("PROG.EXE", "MZ");
-  dir.symlink("target-of-link", "PROG.FFF");
-  RunResult r = run({"Fprog.exe"});
-  EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes("PROG.FFF\r\n" + text(kAccessDenied)));
-  EXPECT_FALSE(dir.exists("target-of-link"));
-}
-
-TEST_F(HostFiles, RestoredFileNotWrittenThroughALink) {
-  HeaderFields f;
-  f.binaryLength = 1;
-  dir.write("T.FFF", textFormWith("x", f));
-  dir.symlink("target-of-link", "T.BIN");
-  RunResult r = run({"Ft.fff"});
-  EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes("T.BIN\r\n" + text(kAccessDenied)));
-  EXPECT_FALSE(dir.exists("target-of-link"));
-}
-
-// The empty t.bin found for T.BIN is the entry that is replaced; no second
-// file appears beside it.
-TEST_F(HostFiles, CreateReplacesTheEntryFoundInAnotherCase) {
-  HeaderFields f;
-  f.binaryLength = 3;
-  dir.write("T.FFF", textFormWith("new", f));
-  dir.write("t.bin", "");
-  RunResult r = run({"Ft.fff"});
-  EXPECT_TRUE(exitedWith(r, 0));
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"T.FFF", "t.bin"}));
-  EXPECT_EQ(dir.read("t.bin"), "new");
 }
 
 // A new file gets the name as the program formed it, in upper case.

@@ -159,14 +159,22 @@ std::string cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// The CP437 byte of the UTF-8 character at `i` ('?' for none), past which
+// `i` moves.
+char nextCp437(std::string_view utf8, size_t& i) {
+  long c = decodeUtf8(utf8, i);
+  int b = c < 0 ? -1 : cp437FromGlyph(static_cast<uint32_t>(c));
+  return b < 0 ? '?' : static_cast<char>(b);
+}
+
+}  // namespace
+
 std::string cp(std::string_view utf8) {
   std::string out;
   size_t i = 0;
-  while (i < utf8.size()) {
-    long c = decodeUtf8(utf8, i);
-    int b = c < 0 ? -1 : cp437FromGlyph(static_cast<uint32_t>(c));
-    out += b < 0 ? '?' : static_cast<char>(b);
-  }
+  while (i < utf8.size()) out += nextCp437(utf8, i);
   return out;
 }
 
@@ -180,9 +188,7 @@ std::string teletypeTranscript(std::string_view raw) {
       skipEscape(raw, i);
       continue;
     }
-    long c = decodeUtf8(raw, i);
-    int b = c < 0 ? -1 : cp437FromGlyph(static_cast<uint32_t>(c));
-    out += b < 0 ? '?' : static_cast<char>(b);
+    out += nextCp437(raw, i);
   }
   return out;
 }
