@@ -1,6 +1,7 @@
-// The two screens that convert nothing, as a user meets them in a terminal:
-// the help box below the banner for a blank command line, and the two pages
-// of the character chart for +++, with ESC or another key at the prompt.
+// The two screens that convert nothing, as a user meets them in a terminal
+// (the help box without one as well): the help box below the banner for a
+// blank command line, and the two pages of the character chart for +++, with
+// ESC or another key at the prompt.
 #include <algorithm>
 #include <string>
 #include <vector>
