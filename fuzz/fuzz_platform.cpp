@@ -400,6 +400,14 @@ bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
   return allocateHandle(file, true, handle, error);
 }
 
+bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
+  if (findEntry(lookupKey(name)) != nullptr) {
+    error = kFileExists;
+    return false;
+  }
+  return dosCreate(name, handle, error);
+}
+
 bool dosClose(uint16_t handle, uint16_t& error) {
   OpenFile* open = openFile(handle);
   if (open == nullptr) {

@@ -82,6 +82,11 @@ const char kEMessage[] =
     "separate the next parameter with a space or tab, but if" "\r\n"
     "three, you can do this \"MIRZEL Ffile.drv+<ntr>\"." "\r\n";
 
+const char kEPathMessage[] =
+    "  The Extension cannot hold a drive or directory mark" "\r\n"
+    "(\":\", \"\\\" or \"/\"): I make the text file in the current" "\r\n"
+    "directory, under the name of the software." "\r\n";
+
 #define PLUS_RANGE_LAST_LINE \
     "The plus sign \"+\" cannot be replaced by a number." "\r\n"
 

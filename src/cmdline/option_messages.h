@@ -9,6 +9,7 @@ extern const char kCaratMessage[];
 extern const char kCaratRangeMessage[];
 extern const char kCaratRangeMessageLastLine[];
 extern const char kEMessage[];
+extern const char kEPathMessage[];
 extern const char kPlusRangeMessage[];
 extern const char kPlusRangeMessageLastLine[];
 extern const char kHashMessage[];

@@ -112,8 +112,11 @@ const uint8_t* readTextExtension(const uint8_t* p) {
   ++settings.optionCount;
   for (int i = 0; i < 4; ++i) settings.textExtension[i] = 0;
   if (isBlank(*p)) failWithMessage(kEMessage, p + 1);
-  settings.textExtension[0] = *p++;
-  for (int i = 1; i < 3 && !isBlank(*p); ++i) settings.textExtension[i] = *p++;
+  for (int i = 0; i < 3 && (i == 0 || !isBlank(*p)); ++i) {
+    // The text file is made in the current directory, under its own name.
+    if (*p == ':' || *p == '\\' || *p == '/') failWithMessage(kEPathMessage, p + 1);
+    settings.textExtension[i] = *p++;
+  }
   return p;
 }
 

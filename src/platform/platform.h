@@ -63,17 +63,23 @@ const uint8_t* dosCommandTail();
 
 // --- Files by handle (int 21h 3Ch-42h, 57h) --------------------------------
 
-// Function 3Dh, access code 0: read only, compatibility sharing mode.
+// Function 3Dh, access code 0: read only, compatibility sharing mode.  Only
+// a file is opened: a directory or a device is refused with error 5.
 bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error);
 
 // Function 3Ch, attribute 0: creates the file or truncates an existing one.
 // Never writes through a symbolic link at the name (refused with error 5).
 bool dosCreate(const char* name, uint16_t& handle, uint16_t& error);
 
+// Function 5Bh, attribute 0: creates the file only where the name is free;
+// a file already there is error 80 (kFileExists) and stays untouched.
+const uint16_t kFileExists = 80;
+bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error);
+
 // Function 3Eh.
 bool dosClose(uint16_t handle, uint16_t& error);
 
-// Function 41h.
+// Function 41h.  Only a file is deleted: anything else is error 5.
 bool dosDelete(const char* name, uint16_t& error);
 
 // Function 3Fh into / function 40h from a buffer in the program's own data.

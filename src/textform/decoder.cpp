@@ -13,6 +13,9 @@ namespace {
 
 const int kEndOfInput = -1;
 const uint16_t kFileNotFound = 2;
+// A name that is found free and then taken again at every create is given
+// up on after this many checks.
+const int kNameChecks = 4;
 const uint32_t kContextLength = 80;
 
 char outputName[kTypedNameSize];
@@ -373,26 +376,30 @@ void formOutputName() {
   outputName[length] = 0;
 }
 
+// A non-empty file at the name is never replaced; an empty one is, as the
+// create of DOS replaces it.  The create takes a free name only, so a file
+// that appears there after the check is met at the next check.
 void makeOutputFile() {
   uint16_t handle, error;
-  if (dosOpenRead(outputName, handle, error)) {
-    uint32_t length = 0;
-    dosSeek(handle, kSeekFromEnd, 0, length, error);
-    if (length != 0) {
-      printText(outputName);
-      failWithMessage(kRefusalMessage);
+  for (int check = 0; check < kNameChecks; ++check) {
+    if (dosOpenRead(outputName, handle, error)) {
+      uint32_t length = 0;
+      dosSeek(handle, kSeekFromEnd, 0, length, error);
+      if (length != 0) {
+        printText(outputName);
+        failWithMessage(kRefusalMessage);
+      }
+      dosClose(handle, error);
+      if (dosCreate(outputName, outputHandle, error)) return;
+      break;
     }
-    dosClose(handle, error);
-  } else if (error != kFileNotFound) {
-    printText(outputName);
-    printText("\r\n");
-    reportDosError(error);
+    if (error != kFileNotFound) break;
+    if (dosCreateNew(outputName, outputHandle, error)) return;
+    if (error != kFileExists) break;
   }
-  if (!dosCreate(outputName, outputHandle, error)) {
-    printText(outputName);
-    printText("\r\n");
-    reportDosError(error);
-  }
+  printText(outputName);
+  printText("\r\n");
+  reportDosError(error);
 }
 
 // The restored length, as three nibble pairs, against offsets 10 to 15: a
@@ -429,7 +436,9 @@ void decodeTextForm() {
     dosClose(outputHandle, error);
     exitWithMessage(kSoftwareMadeBox);
   }
+  // Only the file made here goes: not one that has taken its name since.
+  const bool ours = dosIsSameFile(outputHandle, outputName);
   dosClose(outputHandle, error);
-  dosDelete(outputName, error);
+  if (ours) dosDelete(outputName, error);
   failWithMessage(kLengthMessage);
 }

@@ -14,6 +14,12 @@ namespace {
 const uint32_t kLengthLimit = 16777216;  // the header line holds 24 bits
 const uint32_t kWriteThreshold = 16384;  // pending bytes that make a write
 const uint16_t kFileNotFound = 2;
+// A name that is found free and then taken again at every create is given
+// up on after this many checks.
+const int kNameChecks = 4;
+// A binary file that ends before its recorded length or goes on behind it
+// changed while it was read.
+const uint16_t kFileChanged = 17;
 
 // The element that stands for each byte value in the body, by the first
 // rule that applies: 1Ah and 1Bh, the carat character, the control limit,
@@ -96,7 +102,8 @@ void writePending(uint32_t pending) {
 
 // Fills the header line from the binary file and the settings, and gives the
 // typed name the text extension: its name part is then the text file's name.
-void prepareHeaderLine() {
+// Returns the binary file's length.
+uint32_t prepareHeaderLine() {
   uint32_t length, position;
   uint16_t error;
   if (!dosSeek(inputHandle, kSeekFromEnd, 0, length, error)) reportDosError(error);
@@ -118,6 +125,7 @@ void prepareHeaderLine() {
   headerLine.bytes[kPlusOffset] = settings.plusCharacter;
   headerLine.bytes[kHashOffset] = settings.hashCharacter;
   headerLine.bytes[kLineLengthOffset] = settings.lineLength == 0 ? ' ' : settings.lineLength;
+  return length;
 }
 
 void makeTextFile(const char* name) {
@@ -128,23 +136,25 @@ void makeTextFile(const char* name) {
     failWithMessage(kSameFileMessage);
   }
   uint16_t handle, error;
-  if (dosOpenRead(name, handle, error)) {
-    dosClose(handle, error);
-    printText(name);
-    printText(kExistsQuestion);
-    if (!askYesNo()) failWithMessage(kNotDeletedMessage);
-    printText(kDeletingMessage);
-    if (!dosDelete(name, error)) reportDosError(error);
-  } else if (error != kFileNotFound) {
-    printText(name);
-    printText("\r\n");
-    reportDosError(error);
+  // The create takes only a free name, so a file that appears there after
+  // the check is met at the next check as if it had been there all along.
+  for (int check = 0; check < kNameChecks; ++check) {
+    if (dosOpenRead(name, handle, error)) {
+      dosClose(handle, error);
+      printText(name);
+      printText(kExistsQuestion);
+      if (!askYesNo()) failWithMessage(kNotDeletedMessage);
+      printText(kDeletingMessage);
+      if (!dosDelete(name, error)) reportDosError(error);
+    } else if (error != kFileNotFound) {
+      break;
+    }
+    if (dosCreateNew(name, textHandle, error)) return;
+    if (error != kFileExists) break;
   }
-  if (!dosCreate(name, textHandle, error)) {
-    printText(name);
-    printText("\r\n");
-    reportDosError(error);
-  }
+  printText(name);
+  printText("\r\n");
+  reportDosError(error);
 }
 
 // Elements are stored four bytes at a time, the filler included: the next
@@ -171,7 +181,9 @@ void putSoftLineBreak(uint8_t carat, uint32_t& pending) {
 
 const uint32_t kGroupSize = 8;  // elements between two looks at the line rule
 
-// Streams the binary file through the input block and writes its body.
+// Streams the binary file through the input block and writes its body.  It
+// reads exactly the length that the header line records: a file that ends
+// before it or goes on behind it changed while it was read.
 //
 // The line rule looks at every element, but an element can end a line only
 // once the column reaches the line length, or when its last byte is LF.  So
@@ -182,7 +194,8 @@ const uint32_t kGroupSize = 8;  // elements between two looks at the line rule
 // with one look at `dueAt`; a group that reaches it is taken back and its
 // elements go one at a time, so the line ends after the very element the
 // rule names.  Where LF stands raw in the body every element goes alone.
-void writeBody(const Element* table) {
+void writeBody(const Element* table, uint32_t length) {
+  uint32_t remaining = length;
   const uint32_t lineLength = settings.lineLength;
   const uint8_t carat = settings.caratCharacter;
   bool inGroups = true;
@@ -191,11 +204,12 @@ void writeBody(const Element* table) {
   }
   uint32_t pending = 0;
   uint32_t dueAt = lineLength != 0 ? lineLength : kWriteThreshold;
-  for (;;) {
+  while (remaining != 0) {
+    const uint16_t wanted = static_cast<uint16_t>(remaining < kBlockSize ? remaining : kBlockSize);
     uint16_t count, error;
-    if (!dosReadWork(inputHandle, kInputBlock, static_cast<uint16_t>(kBlockSize), count, error)) {
-      reportDosError(error);
-    }
+    if (!dosReadWork(inputHandle, kInputBlock, wanted, count, error)) reportDosError(error);
+    if (count != wanted) reportDosError(kFileChanged);
+    remaining -= count;
     uint32_t i = 0;
     while (i < count) {
       while (inGroups && i + kGroupSize <= count) {
@@ -224,8 +238,11 @@ void writeBody(const Element* table) {
       }
       dueAt = lineLength != 0 ? pending + lineLength : kWriteThreshold;
     }
-    if (count < kBlockSize) break;
   }
+  // Not one byte more than the header line records.
+  uint16_t count, error;
+  if (!dosReadWork(inputHandle, kInputBlock, 1, count, error)) reportDosError(error);
+  if (count != 0) reportDosError(kFileChanged);
   if (pending != 0) {
     putSoftLineBreak(carat, pending);
     writePending(pending);
@@ -247,13 +264,13 @@ void finishHeaderLine() {
 
 void encodeFile() {
   refuseAmbiguousMarks();
-  prepareHeaderLine();
+  const uint32_t length = prepareHeaderLine();
   const char* textName = fileName.typedName + fileName.namePart;
   makeTextFile(textName);
   writeHeaderLine();
   Element table[256];
   buildElementTable(table);
-  writeBody(table);
+  writeBody(table, length);
   finishHeaderLine();
   exitWithMessage(kTextFormMadeBox);
 }

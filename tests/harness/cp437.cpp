@@ -175,6 +175,8 @@ std::string teletypeTranscript(std::string_view raw) {
   size_t i = 0;
   while (i < raw.size()) {
     if (raw[i] == '\x1b') {
+      // ESC D (index) is the teletype's line feed in a column other than 0.
+      if (i + 1 < raw.size() && raw[i + 1] == 'D') out += '\n';
       skipEscape(raw, i);
       continue;
     }

@@ -29,7 +29,8 @@ std::string cp(std::string_view utf8);
 // A teletype transcript of what a terminal received: the UTF-8 decoded and
 // mapped back to CP437 bytes; CR, LF, BEL, backspace and every other C0 byte
 // kept as the byte itself; escape sequences (ESC ...) dropped, since a byte
-// 1Bh that the program meant to show reaches the terminal as the glyph '←'.
+// 1Bh that the program meant to show reaches the terminal as the glyph '←',
+// but for ESC D (index), the teletype's LF away from column 0, kept as LF.
 // A malformed UTF-8 byte or a code point without a CP437 byte becomes '?'.
 std::string teletypeTranscript(std::string_view raw);
 

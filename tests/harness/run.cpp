@@ -268,12 +268,25 @@ std::string termiosDiff(const termios& a, const termios& b) {
   return s.str();
 }
 
-void finish(RunResult& r, const VirtualScreen& screen) {
-  r.transcript = teletypeTranscript(r.raw);
+// What the program wrote, from what the terminal received: where the
+// terminal turns each LF into CR LF, every CR LF received was an LF.
+std::string written(const std::string& raw, bool lineFeedsGetCarriageReturns) {
+  if (!lineFeedsGetCarriageReturns) return raw;
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    out += raw[i];
+  }
+  return out;
+}
+
+void finish(RunResult& r, const VirtualScreen& screen, bool lineFeedsGetCarriageReturns = false) {
+  r.transcript = teletypeTranscript(written(r.raw, lineFeedsGetCarriageReturns));
   r.screen = screen.rows();
   r.cursorRow = screen.cursorRow();
   r.cursorCol = screen.cursorCol();
   r.bells = screen.bells();
+  r.reversed = screen.reversed();
 }
 
 }  // namespace
@@ -295,6 +308,7 @@ RunResult runInTerminal(const std::vector<std::string>& args, const std::string&
   fcntl(slave, F_SETFD, FD_CLOEXEC);
   termios initial{};
   tcgetattr(slave, &initial);
+  const bool onlcr = (initial.c_oflag & OPOST) && (initial.c_oflag & ONLCR);
   TerminalDevices tty;
   struct stat st;
   if (fstat(slave, &st) == 0) tty.slave = st.st_rdev;
@@ -403,7 +417,7 @@ RunResult runInTerminal(const std::vector<std::string>& args, const std::string&
       const Step& s = script[r.stepsDone];
       bool ready;
       if (!s.waitText.empty()) {
-        std::string t = teletypeTranscript(r.raw);
+        std::string t = teletypeTranscript(written(r.raw, onlcr));
         size_t at = t.find(s.waitText, searchFrom);
         ready = at != std::string::npos;
         if (ready) searchFrom = at + s.waitText.size();
@@ -413,6 +427,7 @@ RunResult runInTerminal(const std::vector<std::string>& args, const std::string&
         ready = true;
       }
       if (ready) {
+        if (s.action) s.action();
         if (!s.keys.empty()) writeAll(master, s.keys, deadline);
         if (s.signal != 0) kill(pid, s.signal);
         ++r.stepsDone;
@@ -441,7 +456,7 @@ RunResult runInTerminal(const std::vector<std::string>& args, const std::string&
     r.termiosRestored = r.termiosDifference.empty();
   }
   close(master);
-  finish(r, screen);
+  finish(r, screen, onlcr);
   return r;
 }
 
@@ -498,10 +513,11 @@ RunResult runWithoutTerminal(const std::vector<std::string>& args, const std::st
       if (n > 0) {
         if (k == 0) {
           r.stdoutBytes.append(buf, static_cast<size_t>(n));
-        } else {
           r.raw.append(buf, static_cast<size_t>(n));
           screen.feed(std::string_view(buf, static_cast<size_t>(n)));
           screen.takeReplies();  // nobody reads answers on a pipe
+        } else {
+          r.stderrBytes.append(buf, static_cast<size_t>(n));
         }
       } else if (n == 0 || errno != EAGAIN) {
         close(fd);

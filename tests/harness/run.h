@@ -4,6 +4,7 @@
 #ifndef MIRZEL_TESTS_HARNESS_RUN_H
 #define MIRZEL_TESTS_HARNESS_RUN_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct Step {
   std::string keys;
   int signal = 0;
   int pauseAfterMs = 0;
+  // Done when the step fires, before its keys: what the world does while the
+  // program waits (a file changes under it).
+  std::function<void()> action;
 };
 
 // Sends `keys` once `text` has appeared.
@@ -64,12 +68,14 @@ struct RunOptions {
 };
 
 struct RunResult {
-  std::string raw;            // every byte written to the terminal (or stderr)
+  std::string raw;            // every byte written to the terminal (or stdout)
   std::string transcript;     // teletypeTranscript(raw): CP437 bytes
   std::vector<std::string> screen;  // the final rows, each `cols` CP437 bytes
   int cursorRow = 0, cursorCol = 0;
   int bells = 0;              // BEL as the terminal counted it
+  std::vector<std::string> reversed;  // per row, 'R' where a cell is in reverse video
   std::string stdoutBytes;    // what went to standard output (non-tty runs)
+  std::string stderrBytes;    // what went to standard error (non-tty runs)
   bool exited = false;        // ended by exit: exitCode is valid
   int exitCode = -1;
   bool signaled = false;      // ended by a signal: termSignal is valid
@@ -92,7 +98,7 @@ RunResult runInTerminal(const std::vector<std::string>& args, const std::string&
 // Runs `args` in `dir` in a new session with no controlling terminal:
 // standard input is a pipe that gets `input` and is then closed, standard
 // output and standard error are pipes (raw/transcript/screen are built from
-// standard error).
+// standard output).
 RunResult runWithoutTerminal(const std::vector<std::string>& args, const std::string& dir,
                              const std::string& input = "",
                              const RunOptions& options = {});

@@ -176,7 +176,20 @@ bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
     return false;
   }
   handle = r.ax;
-  forgetHandle(handle);
+  keepName(handle, name);
+  return true;
+}
+
+bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
+  // DOS 2 lacks function 5Bh: there the caller's check is all there is.
+  if (dosVersionMajor() < 3) return dosCreate(name, handle, error);
+  Registers r = {0x5B00, 0, 0, offsetOf(name), 0, 0};
+  if (!callDos(r)) {
+    error = r.ax;
+    return false;
+  }
+  handle = r.ax;
+  keepName(handle, name);
   return true;
 }
 

@@ -118,10 +118,31 @@ void packDateTime(time_t t, uint16_t& date, uint16_t& time) {
 
 }  // namespace
 
+namespace {
+
+// Only a regular file is a file: a directory, a device, a FIFO or a socket
+// is never opened, read, written or deleted.
+bool isFile(const struct stat& st) { return S_ISREG(st.st_mode); }
+
+bool refuseUnlessFile(int fd, uint16_t& handle, uint16_t& error) {
+  struct stat st;
+  if (fd < 0) return failWith(errno, error);
+  if (fstat(fd, &st) != 0 || !isFile(st)) {
+    close(fd);
+    return failWith(EACCES, error);
+  }
+  return handleFrom(fd, handle, error);
+}
+
+}  // namespace
+
 bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   char path[kPathSize];
   if (!hostPath(name, FinalName::kMustExist, path, sizeof path, error)) return false;
-  return handleFrom(openPath(path, O_RDONLY, 0), handle, error);
+  struct stat st;
+  if (stat(path, &st) != 0) return failWith(errno, error);
+  if (!isFile(st)) return failWith(EACCES, error);  // looked at, never opened
+  return refuseUnlessFile(openPath(path, O_RDONLY, 0), handle, error);
 }
 
 // Replaces an entry that matches ignoring case under its own name; never
@@ -129,8 +150,24 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
 bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
   char path[kPathSize];
   if (!hostPath(name, FinalName::kMayBeNew, path, sizeof path, error)) return false;
-  int fd = openPath(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
-  if (fd < 0 && errno == ENXIO) errno = EACCES;  // a FIFO without a reader: not a file to write
+  struct stat st;
+  if (lstat(path, &st) == 0 && !isFile(st)) return failWith(EACCES, error);
+  return refuseUnlessFile(openPath(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666),
+                          handle, error);
+}
+
+bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
+  char path[kPathSize];
+  if (!hostPath(name, FinalName::kMayBeNew, path, sizeof path, error)) return false;
+  int fd = openPath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    // Something is there: a file is "exists"; a link or anything else at
+    // the name is nothing to write through.
+    struct stat st;
+    if (lstat(path, &st) == 0 && !isFile(st)) return failWith(EACCES, error);
+    error = kFileExists;
+    return false;
+  }
   return handleFrom(fd, handle, error);
 }
 
@@ -142,6 +179,9 @@ bool dosClose(uint16_t handle, uint16_t& error) {
 bool dosDelete(const char* name, uint16_t& error) {
   char path[kPathSize];
   if (!hostPath(name, FinalName::kMustExist, path, sizeof path, error)) return false;
+  struct stat st;
+  if (stat(path, &st) != 0) return failWith(errno, error);
+  if (!isFile(st)) return failWith(EACCES, error);
   if (unlink(path) != 0) return failWith(errno, error);
   return true;
 }

@@ -1,8 +1,9 @@
-// The BIOS keyboard service on a terminal: each byte typed is a key; the
-// terminal's sequences for the cursor, editing and function keys become the
-// PC's extended keys (character code 0 and the scan code); UTF-8 from the
-// terminal comes back as the code page 437 byte of its glyph.  Without a
-// terminal every byte of standard input is one key.
+// The BIOS keyboard service on standard input.  On a terminal each byte
+// typed is a key; the terminal's sequences for the cursor, editing and
+// function keys, and Alt with a letter or digit, become the PC's extended
+// keys (character code 0 and the scan code); UTF-8 from the terminal comes
+// back as the code page 437 byte of its glyph.  From a pipe or a file each
+// line is one key, its first byte, as a Unix program reads its answers.
 #include <errno.h>
 #include <poll.h>
 #include <unistd.h>
@@ -47,7 +48,7 @@ bool waitForInput(int fd, int timeoutMs) {
 int nextByte(int timeoutMs) {
   if (pendingStart < pendingEnd) return pending[pendingStart++];
   if (inputEnded) return kEnded;
-  int fd = posix_host::keyboardFd();
+  const int fd = STDIN_FILENO;
   for (;;) {
     if (!waitForInput(fd, timeoutMs)) return kTimedOut;
     // Room is left behind what is read for a sequence put back (unread).
@@ -176,10 +177,22 @@ uint16_t keyOfNumber(unsigned n) {
   }
 }
 
+// The scan code that the PC gives Alt with a letter or a digit of the top
+// row (the letter's own key; 78h to 81h for 1 to 9 and 0), or 0.
+uint8_t altScanCode(uint8_t c) {
+  if (c >= '1' && c <= '9') return static_cast<uint8_t>(0x78 + (c - '1'));
+  if (c == '0') return 0x81;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return scanCodeOf(c);
+  return 0;
+}
+
+uint16_t altKey(uint8_t c) { return extendedKey(altScanCode(c)); }
+
 const size_t kLongestSequence = 16;
 
-// What followed an ESC.  kNoKey for a complete sequence of no PC key (it is
-// dropped); ESC alone, with the bytes read put back, when no sequence
+// What followed an ESC.  Alt and the key for a letter or digit that came
+// with it; kNoKey for a complete sequence of no PC key (it is dropped); ESC
+// alone, with the bytes read put back, when no sequence
 // follows or it does not complete in time.
 uint16_t escapeSequenceKey() {
   uint8_t seen[kLongestSequence + 1];
@@ -194,6 +207,7 @@ uint16_t escapeSequenceKey() {
   if (b == 'O') {  // SS3: one final byte, perhaps after a modifier digit
     for (;;) {
       b = nextByte(kSequenceWaitMs);
+      if (b < 0 && count == 1) return altKey('O');  // Alt-Shift-O alone
       if (b < 0) return escapeAlone();
       seen[count++] = static_cast<uint8_t>(b);
       if (b >= '0' && b <= '9' && count < kLongestSequence) continue;
@@ -202,6 +216,7 @@ uint16_t escapeSequenceKey() {
       return escapeAlone();
     }
   }
+  if (altScanCode(static_cast<uint8_t>(b)) != 0) return altKey(static_cast<uint8_t>(b));
   if (b != '[') return escapeAlone();
   // CSI: parameter bytes, intermediate bytes, one final byte.
   unsigned number = 0;
@@ -290,17 +305,26 @@ uint16_t terminalKey() {
   }
 }
 
-uint16_t inputByteKey() {
+// A key from a pipe or a file: the first byte of the next line.
+uint16_t lineKey() {
   int b = nextByte(-1);
   if (b == kEnded) noKeyCanCome();
+  for (int rest = b; rest != '\n' && rest != kEnded;) rest = nextByte(-1);
   return byteKey(static_cast<uint8_t>(b));
 }
 
 }  // namespace
 
 uint16_t biosReadKey() {
+  if (!posix_host::keyboardIsTerminal()) {
+    posix_host::flushScreen();
+    return lineKey();
+  }
+  // Echo is off before the question shows, so an answer typed as soon as
+  // it is seen does not appear on the screen.
+  posix_host::enterKeyMode();
   posix_host::flushScreen();
-  if (!posix_host::haveTerminal()) return inputByteKey();
-  posix_host::enterKeyMode(false);
-  return terminalKey();
+  const uint16_t k = terminalKey();
+  posix_host::restoreTerminal();
+  return k;
 }

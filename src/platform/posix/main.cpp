@@ -3,9 +3,8 @@
 #include "posix_host.h"
 
 int main(int argc, char** argv) {
+  posix_host::openStandardStreams();
   posix_host::rememberArguments(argc, argv);
-  posix_host::openTerminal();
   posix_host::installSignalHandlers();
-  posix_host::enterKeyMode(true);
   runMirzel();
 }

@@ -12,19 +12,17 @@ namespace posix_host {
 // --- tail.cpp ---------------------------------------------------------------
 void rememberArguments(int argc, char** argv);
 
-// --- terminal.cpp: the screen and keyboard device and its modes -------------
+// --- terminal.cpp: the standard streams as screen and keyboard ---------------
 
-// Opens the controlling terminal, or falls back to standard error (screen)
-// and standard input (keyboard).  Called once at start-up.
-void openTerminal();
-int screenFd();
-int keyboardFd();
-bool haveTerminal();  // the keyboard is the controlling terminal
+// Opens standard input, output and error on /dev/null where they are closed,
+// and notes which of them are terminals.  Called first at start-up.
+void openStandardStreams();
+bool screenIsTerminal();    // standard output, the screen
+bool keyboardIsTerminal();  // standard input, the keyboard
 
-// Key mode: non-canonical, no echo, no output processing (LF is a pure line
-// feed), signals kept.  Entered at start-up when the process is in the
-// terminal's foreground (`onlyInForeground`), otherwise at the first key read.
-void enterKeyMode(bool onlyInForeground);
+// Key mode of the keyboard's terminal: non-canonical, no echo, signals kept.
+// On only while a key is awaited.
+void enterKeyMode();
 // Puts back the modes found when key mode was first entered.  Async-signal-
 // safe and idempotent.  Returns whether key mode was on.
 bool restoreTerminal();

@@ -1,6 +1,12 @@
-// The BIOS video services on a terminal: every byte shows as its code page
-// 437 glyph in UTF-8, and only the four teletype controls reach the terminal
-// as controls, so nothing the program shows can form an escape sequence.
+// The BIOS video services on standard output.  Every byte shows as its code
+// page 437 glyph in UTF-8, and only the four teletype controls go out as
+// controls, so nothing the program shows can form an escape sequence.
+//
+// On a terminal the screen is the PC's: 80 columns, the teletype wrapping
+// behind the last, positioned characters in the normal rendition.  Anywhere
+// else (a file, a pipe) no escape sequence is written at all: positioned
+// characters are kept in a page of rows, which goes out as its rows in order,
+// one line each, before the next teletype output, key read or exit.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,10 +27,24 @@ char buffer[kBufferSize];
 // moment, so a byte is stored before it is counted.
 volatile sig_atomic_t used = 0;
 
+const unsigned kColumns = 80, kRows = 25;
+
+// The teletype's column on the terminal; the run starts at a line's start.
+unsigned column = 0;
+
 // Where the last biosSetCursor put the cursor, while no teletype output has
 // moved it since.
 bool cursorKnown = false;
 uint8_t cursorRow = 0, cursorColumn = 0;
+
+// The terminal's rendition has been made the normal one (attribute 7).
+bool normalRendition = false;
+
+// Off a terminal: the positioned characters not yet written out, and how far
+// each row is filled (0: untouched).
+uint8_t page[kRows][kColumns];
+uint8_t pageWidth[kRows];
+bool pageUsed = false;
 
 void writeAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -45,7 +65,7 @@ void writeAll(int fd, const char* data, size_t size) {
 
 void writeBuffer() {
   int savedErrno = errno;
-  writeAll(posix_host::screenFd(), buffer, static_cast<size_t>(used));
+  writeAll(STDOUT_FILENO, buffer, static_cast<size_t>(used));
   used = 0;
   errno = savedErrno;
 }
@@ -97,9 +117,55 @@ void putCursorPosition(uint8_t row, uint8_t column) {
   put('H');
 }
 
+// Writes out the page of positioned rows, each row up to its last character
+// and a CR LF, and empties it.
+void putPage() {
+  pageUsed = false;
+  for (unsigned row = 0; row < kRows; ++row) {
+    for (unsigned c = 0; c < pageWidth[row]; ++c) {
+      makeRoom();
+      putGlyph(page[row][c]);
+      page[row][c] = 0;
+    }
+    if (pageWidth[row] == 0) continue;
+    pageWidth[row] = 0;
+    makeRoom();
+    put('\r');
+    put('\n');
+  }
+}
+
+// The teletype on a terminal.  LF goes one row down in the same column; the
+// row behind the last column is reached as on the PC, whatever the width of
+// the terminal and whether it turns LF into CR LF.
+void terminalTeletype(uint8_t character) {
+  switch (character) {
+    case 0x07: put('\a'); break;
+    case 0x08:
+      if (column > 0) --column, put('\b');
+      break;
+    case 0x0A:
+      if (column == 0) {
+        put('\n');
+      } else {
+        putText("\x1b" "D");  // index: down, scrolling at the bottom
+      }
+      break;
+    case 0x0D: put('\r'), column = 0; break;
+    default:
+      putGlyph(character);
+      if (++column == kColumns) {
+        putText("\x1b" "E");  // next line: column 0 of the row below
+        column = 0;
+      }
+      break;
+  }
+}
+
 }  // namespace
 
 void posix_host::flushScreen() {
+  if (pageUsed) putPage();
   if (used == 0) return;
   sigset_t saved;
   blockHandledSignals(saved);
@@ -110,29 +176,47 @@ void posix_host::flushScreen() {
 void posix_host::flushScreenFromSignal() { writeBuffer(); }
 
 void biosTeletype(uint8_t character) {
-  makeRoom();
-  switch (character) {
-    case 0x07: put('\a'); break;
-    case 0x08: put('\b'); break;
-    case 0x0A: put('\n'); break;  // output processing is off: down, same column
-    case 0x0D: put('\r'); break;
-    default: putGlyph(character); break;
+  if (!posix_host::screenIsTerminal()) {
+    if (pageUsed) putPage();
+    makeRoom();
+    // The text as it is, its CR LF line ends included.
+    if (character == 0x07 || character == 0x08 || character == 0x0A || character == 0x0D) {
+      put(static_cast<char>(character));
+    } else {
+      putGlyph(character);
+    }
+    return;
   }
+  makeRoom();
+  terminalTeletype(character);
   cursorKnown = false;
 }
 
-void biosSetCursor(uint8_t row, uint8_t column) {
-  makeRoom();
-  putCursorPosition(row, column);
+void biosSetCursor(uint8_t row, uint8_t column_) {
   cursorRow = row;
-  cursorColumn = column;
+  cursorColumn = column_;
   cursorKnown = true;
+  if (!posix_host::screenIsTerminal()) return;
+  makeRoom();
+  putCursorPosition(row, column_);
+  column = column_;
 }
 
 // Attribute 7, the only one the program writes, is the terminal's normal
-// rendition, which is never changed.
+// rendition, whatever rendition the terminal was left in before the run.
 void biosWriteCharacter(uint8_t character, uint8_t /*attribute*/) {
+  if (!posix_host::screenIsTerminal()) {
+    if (!cursorKnown || cursorRow >= kRows || cursorColumn >= kColumns) return;
+    page[cursorRow][cursorColumn] = character == 0 ? ' ' : character;
+    if (pageWidth[cursorRow] <= cursorColumn) pageWidth[cursorRow] = static_cast<uint8_t>(cursorColumn + 1);
+    pageUsed = true;
+    return;
+  }
   makeRoom();
+  if (!normalRendition) {
+    putText("\x1b[m");
+    normalRendition = true;
+  }
   if (cursorKnown) {
     putGlyph(character);
     putCursorPosition(cursorRow, cursorColumn);

@@ -49,7 +49,7 @@ void onStopSignal(int) {
   raise(SIGTSTP);
   unblock(SIGTSTP);  // stops here until SIGCONT
   install(SIGTSTP, onStopSignal, SA_RESTART);
-  if (keyModeWasOn) posix_host::enterKeyMode(false);
+  if (keyModeWasOn) posix_host::enterKeyMode();
   errno = savedErrno;
 }
 

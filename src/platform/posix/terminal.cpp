@@ -1,5 +1,6 @@
-// The device behind the screen and the keyboard: the controlling terminal,
-// or standard error and standard input when the process has none.
+// The standard streams as the screen and the keyboard, and the keyboard's
+// terminal modes.
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -9,7 +10,8 @@
 
 namespace {
 
-int terminalFd = -1;
+bool screenTerminal = false;
+bool keyboardTerminal = false;
 bool modesSaved = false;
 termios originalModes;
 termios keyModes;
@@ -17,45 +19,46 @@ volatile sig_atomic_t keyModeOn = 0;
 
 }  // namespace
 
-void posix_host::openTerminal() {
-  terminalFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (terminalFd >= 0 && !isatty(terminalFd)) {
-    close(terminalFd);
-    terminalFd = -1;
-  }
-}
-
-int posix_host::screenFd() { return terminalFd >= 0 ? terminalFd : STDERR_FILENO; }
-int posix_host::keyboardFd() { return terminalFd >= 0 ? terminalFd : STDIN_FILENO; }
-bool posix_host::haveTerminal() { return terminalFd >= 0; }
-
-void posix_host::enterKeyMode(bool onlyInForeground) {
-  if (terminalFd < 0 || keyModeOn) return;
-  // A background process that changed the modes would be stopped for it.
-  if (onlyInForeground && tcgetpgrp(terminalFd) != getpgrp()) return;
-  sigset_t saved;
-  blockHandledSignals(saved);
-  if (!modesSaved) {
-    if (tcgetattr(terminalFd, &originalModes) == 0) {
-      modesSaved = true;
-      keyModes = originalModes;
-      // Every key reaches the program as typed (Enter as CR, Ctrl-S and Ctrl-V
-      // as bytes); Ctrl-C, Ctrl-\ and Ctrl-Z keep raising their signals.
-      keyModes.c_lflag &= ~(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
-      keyModes.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-      // LF moves one line down and stays in its column, as the BIOS teletype.
-      keyModes.c_oflag &= ~OPOST;
-      keyModes.c_cc[VMIN] = 1;
-      keyModes.c_cc[VTIME] = 0;
+void posix_host::openStandardStreams() {
+  // A descriptor left closed would be taken by the first file the run opens,
+  // and the screen would write into it or the keys come out of it.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
     }
   }
-  if (modesSaved && tcsetattr(terminalFd, TCSANOW, &keyModes) == 0) keyModeOn = 1;
+  screenTerminal = isatty(STDOUT_FILENO) == 1;
+  keyboardTerminal = isatty(STDIN_FILENO) == 1;
+}
+
+bool posix_host::screenIsTerminal() { return screenTerminal; }
+bool posix_host::keyboardIsTerminal() { return keyboardTerminal; }
+
+void posix_host::enterKeyMode() {
+  if (!keyboardTerminal || keyModeOn) return;
+  sigset_t saved;
+  blockHandledSignals(saved);
+  if (!modesSaved && tcgetattr(STDIN_FILENO, &originalModes) == 0) {
+    modesSaved = true;
+    keyModes = originalModes;
+    // Every key reaches the program as typed (Enter as CR, Ctrl-S and Ctrl-V
+    // as bytes); Ctrl-C, Ctrl-\ and Ctrl-Z keep raising their signals.
+    keyModes.c_lflag &= ~(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
+    keyModes.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    keyModes.c_cc[VMIN] = 1;
+    keyModes.c_cc[VTIME] = 0;
+  }
+  // TCSANOW: keys typed ahead stay to be read, as in the PC's key buffer.
+  if (modesSaved && tcsetattr(STDIN_FILENO, TCSANOW, &keyModes) == 0) keyModeOn = 1;
   restoreSignalMask(saved);
 }
 
 bool posix_host::restoreTerminal() {
   if (!keyModeOn) return false;
   keyModeOn = 0;
-  tcsetattr(terminalFd, TCSANOW, &originalModes);
+  tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
   return true;
 }
