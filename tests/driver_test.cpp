@@ -287,11 +287,11 @@ TEST_F(Integrity, ChangedBannerIsRefused) {
 
 class NoTerminal : public MirzelTest {};
 
-TEST_F(NoTerminal, StandardErrorIsTheScreen) {
+TEST_F(NoTerminal, StandardOutputIsTheScreen) {
   RunResult r = runNoTty({"Ffoo"});
   EXPECT_TRUE(exitedWith(r, 1));
   EXPECT_EQ(showBytes(afterBanner(r)), showBytes("FOO." + text(kFileNotFound)));
-  EXPECT_EQ(r.stdoutBytes, "") << "standard output is not the screen";
+  EXPECT_EQ(r.stderrBytes, "") << "standard error is not the screen";
   EXPECT_EQ(r.screen[12].substr(0, 9), "FOO.The f");
 }
 
@@ -299,16 +299,16 @@ TEST_F(NoTerminal, EchoIsTheSame) {
   RunResult r = runNoTty({"\x01", "L34"});
   EXPECT_TRUE(exitedWith(r, 1));
   EXPECT_EQ(showBytes(afterBanner(r)), showBytes(" \x01 L34\r\n" + lastLine(kLMessage)));
-  EXPECT_EQ(r.stdoutBytes, "");
+  EXPECT_EQ(r.stderrBytes, "");
 }
 
 // Keys come from standard input: ESC at the chart's prompt ends the run.
 TEST_F(NoTerminal, KeysFromStandardInput) {
-  RunResult r = runNoTty({"+++"}, "\x1b");
+  RunResult r = runNoTty({"+++"}, "\x1b\n");
   EXPECT_TRUE(exitedWith(r, 0));
   EXPECT_NE(r.transcript.find("Type any key to continue.\r\n"), std::string::npos)
       << r.describe();
-  EXPECT_EQ(r.stdoutBytes, "");
+  EXPECT_EQ(r.stderrBytes, "");
 }
 
 // When no key can ever come, the wait ends with a message and exit code 1.
@@ -360,15 +360,21 @@ TEST_F(TerminalModes, KeysAreNotEchoed) {
   EXPECT_EQ(r.transcript.find('x', at), std::string::npos) << r.describe();
 }
 
-// Redirecting standard output captures nothing: the screen is the terminal.
-TEST_F(TerminalModes, StandardOutputIsNotTheScreen) {
+// Redirecting standard output captures the screen, and the terminal shows
+// nothing: a log holds what the screen would have shown, without a single
+// escape sequence.
+TEST_F(TerminalModes, RedirectedStandardOutputIsTheScreen) {
   TempDir elsewhere;
   RunOptions o;
   o.stdoutPath = elsewhere.pathOf("out");
   RunResult r = run({"Ffoo"}, {}, o);
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes("FOO." + text(kFileNotFound)));
-  EXPECT_EQ(elsewhere.read("out"), "");
+  EXPECT_EQ(r.raw, "");
+  const std::string log = elsewhere.read("out");
+  EXPECT_EQ(log.find('\x1b'), std::string::npos);
+  const std::string expected = "FOO." + text(kFileNotFound);
+  ASSERT_GE(log.size(), expected.size());
+  EXPECT_EQ(log.substr(log.size() - expected.size()), expected);
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ const Lines kEmptyFileMessage = {"This file length is zero; there is nothing her
 const Lines kFileNotFound = {"The file cannot be found."};
 const Lines kPathNotFound = {"The subdirectory path specified does not exist."};
 const Lines kAccessDenied = {"No access allowed."};
+const Lines kNotSameDevice = {"This device is not the same as before."};
+
+// When no key can come (standard input at its end).
+const Lines kNoKeyMessage = {"No key can be read: the keyboard input has ended."};
 
 // The integrity check's complaint: four BELs, the text, one BEL, CR LF.
 inline const std::string kIllegallyModified = "\a\a\a\aProgram illegally modified\a\r\n";
@@ -124,6 +128,11 @@ const Lines kCaratRangeMessage = {
     "MIRZEL Ffile.z ^^0<ntr>",
     "The carat \"^\" cannot be replaced by a number",
 };
+const Lines kEPathMessage = {
+    "  The Extension cannot hold a drive or directory mark",
+    "(\":\", \"\\\" or \"/\"): I make the text file in the current",
+    "directory, under the name of the software.",
+};
 const Lines kEMessage = {
     "  You typed the file name Extension option.  Normally, I",
     "take the software name and add the Extension \".FFF\", as in",
@@ -183,7 +192,7 @@ inline const Lines kHelpBoxLines = {
     "║MIRZEL Fc;/file.exe<ntr>       read \"c:/file.exe\", make text \"file.FFF\" ║",
     "║                               chr(0)-chr(13)->\"^@\"-\"^M\" only. \"^\"->\"^2\"║",
     "║MIRZEL Ffile.a + ^^31<ntr>     extended codes->\"^+chr(128)\"-\"^+chr(255)\"║",
-    "║                               default ignore. chr(0)-chr(31)->\"^@\"-\"^`\"║",
+    "║                               default ignore. chr(0)-chr(31)->\"^@\"-\"^_\"║",
     "║MIRZEL Ffile.com Etxt<ntr>     use file extension \".txt\", not \".FFF\".   ║",
     "║MIRZEL Ffile.exe ^#<ntr>       instead of \"^@\",\"^A\" etc, use \"#@\",\"#A\". ║",
     "║MIRZEL Ffile.drv +<ntr>        chr(128)-chr(255) to ^+chr(0)-^+chr(127).║",

@@ -70,13 +70,12 @@ TEST(VirtualScreenTest, TeletypeControlsAndBells) {
 
 TEST(RunInTerminal, RawBytesScreenTranscriptAndCursor) {
   TempDir dir;
-  // -opost: the bytes leave as written; ONLCR would otherwise add CRs.
+  // The terminal turns LF into CR LF; the transcript is what was written.
   RunResult r = runInTerminal(
-      {"-c", "stty -opost; printf 'A\\342\\225\\224\\r\\n\\033[5;10HZ\\007'; stty opost"},
-      dir.path(), {}, shell());
+      {"-c", "printf 'A\\342\\225\\224\\r\\n\\033[5;10HZ\\007'"}, dir.path(), {}, shell());
   ASSERT_TRUE(r.exited) << r.describe();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.raw, "A\xe2\x95\x94\r\n\x1b[5;10HZ\a");
+  EXPECT_EQ(r.raw, "A\xe2\x95\x94\r\r\n\x1b[5;10HZ\a");
   EXPECT_EQ(r.transcript, "A\xc9\r\nZ\a");
   ASSERT_EQ(r.screen.size(), 25u);
   EXPECT_EQ(r.screen[0], "A\xc9" + std::string(78, ' '));
@@ -92,8 +91,7 @@ TEST(RunInTerminal, WindowSizeAndCleanEnvironmentAndDirectory) {
   dir.write("fixture", "x");
   RunResult r = runInTerminal({"-c", "stty size; echo \"$TERM\"; env | grep -v '^TZ=' | wc -l; ls; pwd"},
                               dir.path(), {}, shell());
-  EXPECT_EQ(r.transcript, "25 80\r\nxterm\r\n" + std::string("4\r\nfixture\r\n") + dir.path() +
-                              "\r\n")
+  EXPECT_EQ(r.transcript, "25 80\nxterm\n" + std::string("4\nfixture\n") + dir.path() + "\n")
       << r.describe();  // TERM, PATH, HOME and the shell's own PWD
 }
 
@@ -136,7 +134,7 @@ TEST(RunInTerminal, StepsWaitForTextBehindThePreviousMatch) {
       {"-c", "echo ask; read a; echo ask; read b; echo \"$a$b\""}, dir.path(),
       {after("ask", "1\r"), after("ask", "2\r")}, shell());
   EXPECT_EQ(r.stepsDone, 2u);
-  EXPECT_NE(r.transcript.find("12\r\n"), std::string::npos) << r.describe();
+  EXPECT_NE(r.transcript.find("12\n"), std::string::npos) << r.describe();
 }
 
 TEST(RunInTerminal, SignalWhileWaiting) {

@@ -60,10 +60,10 @@ TEST_F(Help, NoFileIsOpenedOrMade) {
   EXPECT_TRUE(onlyFixturesLeft());
 }
 
-TEST_F(Help, WithoutTerminalOnStandardError) {
+TEST_F(Help, WithoutTerminalOnStandardOutput) {
   RunResult r = runNoTty({});
   expectHelpBox(r);
-  EXPECT_EQ(r.stdoutBytes, "");
+  EXPECT_EQ(r.stderrBytes, "");
 }
 
 }  // namespace

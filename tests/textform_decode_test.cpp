@@ -363,11 +363,11 @@ TEST_F(Warnings, FileNameAndDashDashAreNoOptions) {
   expectRestored(r, "T.BIN", "x");
 }
 
-// Without a terminal the answer comes from standard input; when it has
-// ended, the question is not taken as answered yes.
+// Without a terminal the answer comes from standard input, the first byte
+// of each line; when it has ended, the question is not taken as answered yes.
 TEST_F(Warnings, AnswerFromStandardInput) {
   textForm("T.FFF", "x", 1);
-  RunResult yes = runNoTty({"Ft.fff", "L50"}, "qy");
+  RunResult yes = runNoTty({"Ft.fff", "L50"}, "quit\nyes\n");
   EXPECT_TRUE(exitedWith(yes, 0));
   EXPECT_EQ(showBytes(afterBanner(yes)), showBytes(text(kOptionsWarning) +
                                                    text(kYesConvertingLine) +

@@ -156,7 +156,7 @@ std::string joined(const std::vector<std::string>& lines) {
 
 struct Shipped {
   std::string path = MIRZEL_DOS_EXE;
-  std::string map = (std::filesystem::path(MIRZEL_DOS_EXE).parent_path() / "MIRZEL.MAP").string();
+  std::string map = MIRZEL_DOS_MAP;
   std::string bytes = readBinary(path);
   size_t entry = entryOffset(bytes);
   size_t end = labelOffset(bytes, map, "__cpu_checked");

@@ -485,7 +485,7 @@ TEST_F(DosBoxTest, DecoderDeletesOnlyItsOwnWrongLengthResultAsOnLinux) {
 // (a DOS that reports version 0) interrupt 20h, which sets no exit code.
 TEST_F(DosBoxTest, OlderProcessorGetsItsMessageAndTheRunEnds) {
   std::string exe = readBinary(MIRZEL_DOS_EXE);
-  const std::string map = (std::filesystem::path(MIRZEL_DOS_EXE).parent_path() / "MIRZEL.MAP").string();
+  const std::string map = MIRZEL_DOS_MAP;
   const size_t entry = entryOffset(exe);
   const size_t tooOld = labelOffset(exe, map, "__cpu_too_old");
   ASSERT_EQ(static_cast<uint8_t>(exe[entry]), 0xEB);

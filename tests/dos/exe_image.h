@@ -1,6 +1,6 @@
 // MIRZEL.EXE as shipped, for the tests that look at its code: where DOS
 // starts it (the entry that its MZ header gives) and where the linker put a
-// label of the start code (from the linker's map, MIRZEL.MAP beside it).
+// label of the start code (from the linker's map, MIRZEL.MAP of the build).
 #ifndef MIRZEL_TESTS_DOS_EXE_IMAGE_H
 #define MIRZEL_TESTS_DOS_EXE_IMAGE_H
 

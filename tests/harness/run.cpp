@@ -286,6 +286,7 @@ void finish(RunResult& r, const VirtualScreen& screen, bool lineFeedsGetCarriage
   r.cursorRow = screen.cursorRow();
   r.cursorCol = screen.cursorCol();
   r.bells = screen.bells();
+  r.reversed = screen.reversed();
 }
 
 }  // namespace
@@ -426,6 +427,7 @@ RunResult runInTerminal(const std::vector<std::string>& args, const std::string&
         ready = true;
       }
       if (ready) {
+        if (s.action) s.action();
         if (!s.keys.empty()) writeAll(master, s.keys, deadline);
         if (s.signal != 0) kill(pid, s.signal);
         ++r.stepsDone;

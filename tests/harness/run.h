@@ -4,6 +4,7 @@
 #ifndef MIRZEL_TESTS_HARNESS_RUN_H
 #define MIRZEL_TESTS_HARNESS_RUN_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct Step {
   std::string keys;
   int signal = 0;
   int pauseAfterMs = 0;
+  // Done when the step fires, before its keys: what the world does while the
+  // program waits (a file changes under it).
+  std::function<void()> action;
 };
 
 // Sends `keys` once `text` has appeared.
@@ -69,6 +73,7 @@ struct RunResult {
   std::vector<std::string> screen;  // the final rows, each `cols` CP437 bytes
   int cursorRow = 0, cursorCol = 0;
   int bells = 0;              // BEL as the terminal counted it
+  std::vector<std::string> reversed;  // per row, 'R' where a cell is in reverse video
   std::string stdoutBytes;    // what went to standard output (non-tty runs)
   std::string stderrBytes;    // what went to standard error (non-tty runs)
   bool exited = false;        // ended by exit: exitCode is valid

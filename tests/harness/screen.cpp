@@ -59,6 +59,18 @@ std::string VirtualScreen::row(int r) const {
   return out;
 }
 
+std::vector<std::string> VirtualScreen::reversed() const {
+  std::vector<std::string> out(rows_, std::string(cols_, ' '));
+  for (int r = 0; r < rows_; ++r) {
+    for (int c = 0; c < cols_; ++c) {
+      VTermScreenCell cell;
+      VTermPos pos{r, c};
+      if (vterm_screen_get_cell(screen_, pos, &cell) && cell.attrs.reverse) out[r][c] = 'R';
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> VirtualScreen::rows() const {
   std::vector<std::string> out;
   for (int r = 0; r < rows_; ++r) out.push_back(row(r));

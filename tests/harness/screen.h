@@ -32,6 +32,8 @@ class VirtualScreen {
   int cursorRow() const;
   int cursorCol() const;
   int bells() const { return bells_; }
+  // Per row, 'R' where a cell is drawn in reverse video, else ' '.
+  std::vector<std::string> reversed() const;
 
  private:
   static int onBell(void* user);

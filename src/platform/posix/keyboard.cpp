@@ -316,9 +316,14 @@ uint16_t lineKey() {
 }  // namespace
 
 uint16_t biosReadKey() {
-  posix_host::flushScreen();
-  if (!posix_host::keyboardIsTerminal()) return lineKey();
+  if (!posix_host::keyboardIsTerminal()) {
+    posix_host::flushScreen();
+    return lineKey();
+  }
+  // Echo is off before the question shows, so an answer typed as soon as
+  // it is seen does not appear on the screen.
   posix_host::enterKeyMode();
+  posix_host::flushScreen();
   const uint16_t k = terminalKey();
   posix_host::restoreTerminal();
   return k;

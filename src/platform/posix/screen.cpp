@@ -155,8 +155,7 @@ void terminalTeletype(uint8_t character) {
     default:
       putGlyph(character);
       if (++column == kColumns) {
-        put('\r');
-        put('\n');
+        putText("\x1b" "E");  // next line: column 0 of the row below
         column = 0;
       }
       break;
