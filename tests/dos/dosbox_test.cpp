@@ -464,16 +464,24 @@ TEST_F(DosBoxTest, DecoderDeletesOnlyItsOwnWrongLengthResultAsOnLinux) {
     d->write("EMPTY.TXT", "");
     d->write("MARKED.FFF", marked);
   }
-  const std::vector<std::vector<std::string>> commands = {
-      {"Fcut.fff"}, {"Fempty.fff"}, {"Fmarked.fff"}};
+  // The changed extension no longer matches the header's check character:
+  // the run asks first whether to go on anyway, and Y takes it to the mark.
+  struct Command {
+    std::vector<std::string> args;
+    std::string keys;  // the same for DOS and Linux: answers to questions
+  };
+  const std::vector<Command> commands = {
+      {{"Fcut.fff"}, ""}, {{"Fempty.fff"}, ""}, {{"Fmarked.fff"}, "y"}};
   std::vector<DosStep> steps;
-  for (const auto& args : commands) steps.push_back({"", join(args), true});
+  for (const Command& c : commands) steps.push_back({c.keys, join(c.args), true});
   DosRun dos = dosRun(steps);
   ASSERT_EQ(dos.steps.size(), commands.size());
   for (size_t i = 0; i < commands.size(); ++i) {
-    RunResult posix = linuxRun(commands[i]);
-    EXPECT_TRUE(sameEnd(dos.steps[i], posix)) << join(commands[i]);
-    EXPECT_EQ(dos.steps[i].exitCode, 1) << join(commands[i]) << "\n" << dos.describe();
+    std::vector<Step> script;
+    if (!commands[i].keys.empty()) script.push_back(mirzel_test::whenWaiting(commands[i].keys));
+    RunResult posix = linuxRun(commands[i].args, script);
+    EXPECT_TRUE(sameEnd(dos.steps[i], posix)) << join(commands[i].args);
+    EXPECT_EQ(dos.steps[i].exitCode, 1) << join(commands[i].args) << "\n" << dos.describe();
   }
   EXPECT_TRUE(sameFiles());
   EXPECT_EQ(dosDir.list(), (std::vector<std::string>{"CUT.FFF", "EMPTY.FFF", "MARKED.FFF"}));
