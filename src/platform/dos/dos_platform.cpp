@@ -137,10 +137,7 @@ bool dosShrinkToImage(uint16_t& error) {
 
 bool dosAllocateWorkBuffer(uint16_t& error) {
   Registers r = {0x4800, static_cast<uint16_t>(kWorkBufferSize / 16), 0, 0, 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   workSegment = r.ax;
   __asm__ volatile("movw %0, %%fs" : : "r"(workSegment) : "memory");
   return true;
@@ -180,10 +177,7 @@ const uint8_t* dosCommandTail() {
 
 bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   Registers r = {0x3D00, 0, 0, offsetOf(name), 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   handle = r.ax;
   return keepOnlyFile(handle, name, error);
 }
@@ -191,10 +185,7 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
 bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
   // DOS has no symbolic links: a plain create with normal attributes.
   Registers r = {0x3C00, 0, 0, offsetOf(name), 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   handle = r.ax;
   return keepOnlyFile(handle, name, error);
 }
@@ -203,10 +194,7 @@ bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   // DOS 2 lacks function 5Bh: there the caller's check is all there is.
   if (dosVersionMajor() < 3) return dosCreate(name, handle, error);
   Registers r = {0x5B00, 0, 0, offsetOf(name), 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   handle = r.ax;
   return keepOnlyFile(handle, name, error);
 }
@@ -244,10 +232,7 @@ bool dosDelete(const char* name, uint16_t& error) {
 bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
              uint16_t& error) {
   Registers r = {0x3F00, handle, count, offsetOf(buffer), 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   bytesRead = r.ax;
   return true;
 }
@@ -255,10 +240,7 @@ bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRe
 bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count,
               uint16_t& bytesWritten, uint16_t& error) {
   Registers r = {0x4000, handle, count, offsetOf(buffer), 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   bytesWritten = r.ax;
   return true;
 }
@@ -279,20 +261,14 @@ bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& posit
   Registers r = {static_cast<uint16_t>(0x4200 | method), handle,
                  static_cast<uint16_t>(distance >> 16), static_cast<uint16_t>(distance), 0,
                  0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   position = (static_cast<uint32_t>(r.dx) << 16) | r.ax;
   return true;
 }
 
 bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time, uint16_t& error) {
   Registers r = {0x5700, handle, 0, 0, 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   time = r.cx;
   date = r.dx;
   return true;
