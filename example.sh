@@ -2,10 +2,11 @@
 # Builds mirzel and walks through one edit of a program's message: HELLO.COM,
 # a tiny DOS program that prints "Hello, world!", becomes HELLO.FFF; the
 # message is changed with sed, as with an editor; HELLO.FFF becomes
-# HELLO.COM again, now saying "Hello, there!".
+# HELLO.COM again, now saying "Hello, there!".  Needs only cmake, a C++
+# compiler and make: none of the lanes beside the program is built.
 set -eu
 ROOT=$(cd "$(dirname "$0")" && pwd)
-cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=Release -DMIRZEL_REQUIRE_ALL_LANES=OFF >/dev/null
 cmake --build "$ROOT/build" --target mirzel -j"$(nproc 2>/dev/null || echo 2)" >/dev/null
 MIRZEL="$ROOT/build/mirzel"
 WORK=$(mktemp -d)
@@ -27,3 +28,5 @@ echo "\$ mirzel Fhello.fff"
 echo "\$ cmp -l original/HELLO.COM HELLO.COM"
 cmp -l original/HELLO.COM HELLO.COM || true
 ls -l --time-style=+%Y-%m-%d\ %H:%M original/HELLO.COM HELLO.COM
+echo "\$ grep -ao 'Hello, [a-z]*!' HELLO.COM    # the message the program prints"
+grep -ao 'Hello, [a-z]*!' HELLO.COM

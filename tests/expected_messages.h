@@ -192,7 +192,7 @@ inline const Lines kHelpBoxLines = {
     "║MIRZEL Fc;/file.exe<ntr>       read \"c:/file.exe\", make text \"file.FFF\" ║",
     "║                               chr(0)-chr(13)->\"^@\"-\"^M\" only. \"^\"->\"^2\"║",
     "║MIRZEL Ffile.a + ^^31<ntr>     extended codes->\"^+chr(128)\"-\"^+chr(255)\"║",
-    "║                               default ignore. chr(0)-chr(31)->\"^@\"-\"^`\"║",
+    "║                               default ignore. chr(0)-chr(31)->\"^@\"-\"^_\"║",
     "║MIRZEL Ffile.com Etxt<ntr>     use file extension \".txt\", not \".FFF\".   ║",
     "║MIRZEL Ffile.exe ^#<ntr>       instead of \"^@\",\"^A\" etc, use \"#@\",\"#A\". ║",
     "║MIRZEL Ffile.drv +<ntr>        chr(128)-chr(255) to ^+chr(0)-^+chr(127).║",

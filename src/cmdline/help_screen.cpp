@@ -14,7 +14,7 @@ const char kHelpBox[] =
     CP_V "MIRZEL Fc;/file.exe<ntr>       read \"c:/file.exe\", make text \"file.FFF\" " CP_V "\r\n"
     CP_V "                               chr(0)-chr(13)->\"^@\"-\"^M\" only. \"^\"->\"^2\"" CP_V "\r\n"
     CP_V "MIRZEL Ffile.a + ^^31<ntr>     extended codes->\"^+chr(128)\"-\"^+chr(255)\"" CP_V "\r\n"
-    CP_V "                               default ignore. chr(0)-chr(31)->\"^@\"-\"^`\"" CP_V "\r\n"
+    CP_V "                               default ignore. chr(0)-chr(31)->\"^@\"-\"^_\"" CP_V "\r\n"
     CP_V "MIRZEL Ffile.com Etxt<ntr>     use file extension \".txt\", not \".FFF\".   " CP_V "\r\n"
     CP_V "MIRZEL Ffile.exe ^#<ntr>       instead of \"^@\",\"^A\" etc, use \"#@\",\"#A\". " CP_V "\r\n"
     CP_V "MIRZEL Ffile.drv +<ntr>        chr(128)-chr(255) to ^+chr(0)-^+chr(127)." CP_V "\r\n"

@@ -10,10 +10,12 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dos/dosbox.h"
+#include "dos/exe_image.h"
 #include "harness/cp437.h"
 #include "harness/files.h"
 #include "harness/mirzel_test.h"
@@ -313,7 +315,10 @@ TEST_F(DosBoxTest, OverwriteQuestionAnsweredByKeys) {
     put(f);
     put("ALL256.FFF", "an older text file\r\n", TempDir::localTime(2010, 5, 5, 5, 5, 6));
     DosRun dos = dosRun({{c.dosKeys, "MIRZEL Fall256.bin", true}});
-    RunResult posix = linuxRun({"Fall256.bin"}, {mirzel_test::after("for NO!", c.linuxKeys)});
+    // The keys go once the question waits for them: typed before, while no
+    // key is awaited, the terminal would echo them.
+    RunResult posix = linuxRun({"Fall256.bin"}, {mirzel_test::after("for NO!", ""),
+                                                 mirzel_test::whenWaiting(c.linuxKeys)});
     EXPECT_TRUE(sameEnd(dos.steps[0], posix));
     EXPECT_EQ(dos.steps[0].exitCode, c.exitCode);
     EXPECT_TRUE(sameFiles());
@@ -381,6 +386,133 @@ TEST_F(DosBoxTest, NotEnoughMemory) {
   // The same run with the memory it needs converts the file.
   EXPECT_EQ(dos.steps[2].exitCode, 0) << dos.describe();
   EXPECT_TRUE(dosDir.exists("ALL256.FFF"));
+}
+
+// Names that are no file: a device (DOS finds one under its name with any
+// extension, in any directory), a directory, and an E option with a drive or
+// directory mark.  Each is refused with its message before anything is read
+// or made, exit code 1, as on Linux, where a link to /dev/null stands in for
+// each device.  CON as the input would otherwise wait for keys forever.
+TEST_F(DosBoxTest, DevicesDirectoriesAndPathMarksAreRefusedAsOnLinux) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"NUL as the input", {"Fnul"}},
+      {"NUL with an extension", {"Fnul.fff"}},
+      {"CON as the input", {"Fcon"}},
+      {"AUX in a directory", {"Fsub\\aux.bin"}},
+      {"a directory as the input", {"Fsub"}},
+      {"a directory at the text form's name", {"Fhole.bin"}},
+      {"E with a colon", {"Fall256.bin", "Ea:b"}},
+      {"E with a backslash", {"Fall256.bin", "E\\ab"}},
+      {"E with a slash", {"Fall256.bin", "Ea/b"}},
+      {"E of a drive mark alone", {"Fall256.bin", "E:"}},
+  };
+  put(fixtures()[0]);
+  put("HOLE.BIN", "a file whose text form's name is a directory\r\n",
+      TempDir::localTime(2004, 4, 4, 4, 4, 4));
+  const std::vector<std::string> devices = {"NUL", "NUL.FFF", "CON", "SUB/AUX.BIN"};
+  for (TempDir* d : {&dosDir, &linuxDir}) {
+    d->makeDir("SUB");
+    d->makeDir("HOLE.FFF");
+  }
+  for (const std::string& name : devices) linuxDir.symlink("/dev/null", name);
+
+  std::vector<DosStep> steps;
+  for (const Case& c : cases) steps.push_back({"", join(c.args), true});
+  DosRun dos = dosRun(steps);
+  ASSERT_EQ(dos.steps.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    RunResult posix = linuxRun(cases[i].args);
+    EXPECT_TRUE(sameEnd(dos.steps[i], posix)) << cases[i].what << " (" << join(cases[i].args) << ")";
+    EXPECT_EQ(dos.steps[i].exitCode, 1) << cases[i].what << "\n" << dos.describe();
+  }
+  for (const std::string& name : devices) {
+    EXPECT_TRUE(std::filesystem::is_symlink(linuxDir.pathOf(name))) << name;
+    std::filesystem::remove(linuxDir.pathOf(name));
+  }
+  EXPECT_TRUE(sameFiles());
+  EXPECT_EQ(dosDir.list(), (std::vector<std::string>{"ALL256.BIN", "HOLE.BIN", "HOLE.FFF/", "SUB/"}));
+}
+
+// A text form whose body no longer gives the length in its header: the
+// decoder deletes the file that it made, whether the name was free (made by
+// the create that takes only a free name) or held an empty file (replaced),
+// and the message says why; as on Linux.  A header whose extension holds a
+// directory mark makes nothing at all.
+TEST_F(DosBoxTest, DecoderDeletesOnlyItsOwnWrongLengthResultAsOnLinux) {
+  const Fixture& f = fixtures()[3];  // LONG.TXT: plain text, one byte a character
+  put(f);
+  ASSERT_TRUE(mirzel_test::exitedWith(linuxRun({"Flong.txt"}), 0));
+  const std::string form = linuxDir.read("LONG.FFF");
+  const size_t at = form.find("Line 7 of");
+  ASSERT_NE(at, std::string::npos);
+  std::string cut = form;
+  cut.erase(at, 1);  // one byte less than the header says
+  std::string marked = form;
+  marked[36] = '\\';  // the extension in the header line
+  for (TempDir* d : {&dosDir, &linuxDir}) {
+    std::remove(d->pathOf("LONG.TXT").c_str());
+    std::remove(d->pathOf("LONG.FFF").c_str());
+    d->write("CUT.FFF", cut);
+    d->write("EMPTY.FFF", cut);
+    d->write("EMPTY.TXT", "");
+    d->write("MARKED.FFF", marked);
+  }
+  // The changed extension no longer matches the header's check character:
+  // the run asks first whether to go on anyway, and Y takes it to the mark.
+  struct Command {
+    std::vector<std::string> args;
+    std::string keys;  // the same for DOS and Linux: answers to questions
+  };
+  const std::vector<Command> commands = {
+      {{"Fcut.fff"}, ""}, {{"Fempty.fff"}, ""}, {{"Fmarked.fff"}, "y"}};
+  std::vector<DosStep> steps;
+  for (const Command& c : commands) steps.push_back({c.keys, join(c.args), true});
+  DosRun dos = dosRun(steps);
+  ASSERT_EQ(dos.steps.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    std::vector<Step> script;
+    if (!commands[i].keys.empty()) script.push_back(mirzel_test::whenWaiting(commands[i].keys));
+    RunResult posix = linuxRun(commands[i].args, script);
+    EXPECT_TRUE(sameEnd(dos.steps[i], posix)) << join(commands[i].args);
+    EXPECT_EQ(dos.steps[i].exitCode, 1) << join(commands[i].args) << "\n" << dos.describe();
+  }
+  EXPECT_TRUE(sameFiles());
+  EXPECT_EQ(dosDir.list(), (std::vector<std::string>{"CUT.FFF", "EMPTY.FFF", "MARKED.FFF"}));
+}
+
+// The start of MIRZEL.EXE on a processor older than a 386, run under DOSBox
+// (which emulates none) through a copy whose first jump leads straight to
+// that path: the message through the BIOS, then exit code 1, or under DOS 1
+// (a DOS that reports version 0) interrupt 20h, which sets no exit code.
+TEST_F(DosBoxTest, OlderProcessorGetsItsMessageAndTheRunEnds) {
+  std::string exe = readBinary(MIRZEL_DOS_EXE);
+  const std::string map = MIRZEL_DOS_MAP;
+  const size_t entry = entryOffset(exe);
+  const size_t tooOld = labelOffset(exe, map, "__cpu_too_old");
+  ASSERT_EQ(static_cast<uint8_t>(exe[entry]), 0xEB);
+  ASSERT_LT(tooOld - entry - 2, 128u);
+  exe[entry + 1] = static_cast<char>(tooOld - entry - 2);
+  put(fixtures()[0]);
+  dosDir.write("OLDCPU.EXE", exe);
+  DosRun dos = dosRun({{"", "OLDCPU Fall256.bin", true},
+                       {"", "VER SET 0 0", false},
+                       {"", "OLDCPU Fall256.bin", true},
+                       {"", "VER SET 5 0", false}});
+  ASSERT_EQ(dos.steps.size(), 4u);
+  for (size_t i : {size_t{0}, size_t{2}}) {
+    SCOPED_TRACE(i == 0 ? "DOS 5" : "DOS 1");
+    ASSERT_EQ(dos.steps[i].screen.size(), 25u) << dos.describe();
+    EXPECT_EQ(dos.steps[i].exitCode, i == 0 ? 1 : 0) << dos.describe();
+    EXPECT_EQ(dos.steps[i].screen[0], "386 or above needed." + std::string(60, ' ')) << dos.describe();
+    for (int row = 1; row < 25; ++row) EXPECT_EQ(dos.steps[i].screen[row], std::string(80, ' ')) << row;
+    EXPECT_EQ(dos.steps[i].cursorRow, 1);
+    EXPECT_EQ(dos.steps[i].cursorCol, 0);
+  }
+  EXPECT_EQ(dosDir.list(), (std::vector<std::string>{"ALL256.BIN", "OLDCPU.EXE"}));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ bool succeeded(bool ok, const Registers& r, uint16_t& error) {
 // workGet/workPut.
 uint16_t workSegment;
 
-// --- The names behind the handles that dosOpenRead gave -----------------------
+// --- The names behind the handles of opened and created files ---------------
 
 // DOS 3 and later give a file's canonical name (function 60h, "truename":
 // drive, full path, upper case), so two spellings of one file compare equal.
@@ -41,6 +41,8 @@ struct OpenedName {
   char name[kNameSize];
 };
 OpenedName openedNames[kKeptNames];
+
+const uint16_t kAccessDenied = 5;
 
 bool canonicalName(const char* name, char* out) {
   if (dosVersionMajor() < 3) {
@@ -73,6 +75,25 @@ void keepName(uint16_t handle, const char* name) {
     kept.handle = handle;
     return;
   }
+}
+
+// Only a file is a file: a handle that names a character device (IOCTL
+// function 4400h: bit 7 of DX) is closed again and refused with error 5, as
+// the Linux host refuses a device, a FIFO or a socket.  DOS finds a device
+// under its name with any extension and in any directory (CON, NUL.FFF,
+// SUB\AUX.BIN), so a typed name or a result's name can be one.  A directory
+// never gets this far: function 3Dh refuses it with error 5.
+bool keepOnlyFile(uint16_t handle, const char* name, uint16_t& error) {
+  Registers r = {0x4400, handle, 0, 0, 0, 0};
+  const bool asked = callDos(r);
+  if (asked && (r.dx & 0x80) == 0) {
+    keepName(handle, name);
+    return true;
+  }
+  error = asked ? kAccessDenied : r.ax;
+  Registers close = {0x3E00, handle, 0, 0, 0, 0};
+  callDos(close);
+  return false;
 }
 
 // int 21h function 3Fh or 40h with DS switched to the work buffer's segment.
@@ -116,10 +137,7 @@ bool dosShrinkToImage(uint16_t& error) {
 
 bool dosAllocateWorkBuffer(uint16_t& error) {
   Registers r = {0x4800, static_cast<uint16_t>(kWorkBufferSize / 16), 0, 0, 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   workSegment = r.ax;
   __asm__ volatile("movw %0, %%fs" : : "r"(workSegment) : "memory");
   return true;
@@ -159,38 +177,26 @@ const uint8_t* dosCommandTail() {
 
 bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   Registers r = {0x3D00, 0, 0, offsetOf(name), 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   handle = r.ax;
-  keepName(handle, name);
-  return true;
+  return keepOnlyFile(handle, name, error);
 }
 
 bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
   // DOS has no symbolic links: a plain create with normal attributes.
   Registers r = {0x3C00, 0, 0, offsetOf(name), 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   handle = r.ax;
-  keepName(handle, name);
-  return true;
+  return keepOnlyFile(handle, name, error);
 }
 
 bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   // DOS 2 lacks function 5Bh: there the caller's check is all there is.
   if (dosVersionMajor() < 3) return dosCreate(name, handle, error);
   Registers r = {0x5B00, 0, 0, offsetOf(name), 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   handle = r.ax;
-  keepName(handle, name);
-  return true;
+  return keepOnlyFile(handle, name, error);
 }
 
 bool dosClose(uint16_t handle, uint16_t& error) {
@@ -200,6 +206,25 @@ bool dosClose(uint16_t handle, uint16_t& error) {
 }
 
 bool dosDelete(const char* name, uint16_t& error) {
+  // Function 41h itself answers a directory's or a device's name with error
+  // 2 on some DOSes, 5 on others: a directory (function 43h) and a name
+  // that opens as a device are refused here with error 5.
+  Registers attributes = {0x4300, 0, 0, offsetOf(name), 0, 0};
+  if (callDos(attributes) && (attributes.cx & 0x18) != 0) {
+    error = kAccessDenied;
+    return false;
+  }
+  Registers open = {0x3D00, 0, 0, offsetOf(name), 0, 0};
+  if (callDos(open)) {
+    Registers info = {0x4400, open.ax, 0, 0, 0, 0};
+    const bool device = callDos(info) && (info.dx & 0x80) != 0;
+    Registers close = {0x3E00, open.ax, 0, 0, 0, 0};
+    callDos(close);
+    if (device) {
+      error = kAccessDenied;
+      return false;
+    }
+  }
   Registers r = {0x4100, 0, 0, offsetOf(name), 0, 0};
   return succeeded(callDos(r), r, error);
 }
@@ -207,10 +232,7 @@ bool dosDelete(const char* name, uint16_t& error) {
 bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
              uint16_t& error) {
   Registers r = {0x3F00, handle, count, offsetOf(buffer), 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   bytesRead = r.ax;
   return true;
 }
@@ -218,10 +240,7 @@ bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRe
 bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count,
               uint16_t& bytesWritten, uint16_t& error) {
   Registers r = {0x4000, handle, count, offsetOf(buffer), 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   bytesWritten = r.ax;
   return true;
 }
@@ -242,20 +261,14 @@ bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& posit
   Registers r = {static_cast<uint16_t>(0x4200 | method), handle,
                  static_cast<uint16_t>(distance >> 16), static_cast<uint16_t>(distance), 0,
                  0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   position = (static_cast<uint32_t>(r.dx) << 16) | r.ax;
   return true;
 }
 
 bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time, uint16_t& error) {
   Registers r = {0x5700, handle, 0, 0, 0, 0};
-  if (!callDos(r)) {
-    error = r.ax;
-    return false;
-  }
+  if (!succeeded(callDos(r), r, error)) return false;
   time = r.cx;
   date = r.dx;
   return true;
@@ -274,7 +287,7 @@ bool dosIsSameFile(uint16_t handle, const char* name) {
   if (!canonicalName(name, other)) return false;
   for (const OpenedName& kept : openedNames)
     if (kept.inUse && kept.handle == handle) return sameText(kept.name, other);
-  return false;  // not a handle from dosOpenRead: nothing to compare with
+  return false;  // not a handle of a file that was opened or created by name
 }
 
 // --- BIOS video, page 0, and keyboard --------------------------------------------
