@@ -240,8 +240,6 @@ void resetProgramRecords() {
   settings = initialSettings;
   fileName = FileNameParts{};
   headerLine = HeaderLine{};
-  probeArea = ProbeArea{};
-  inputHandle = 0;
   setEchoedCommandTail(nullptr);
 }
 

@@ -10,10 +10,10 @@
 #include "textform/header_line.h"
 #include "textform/recognition.h"
 
-ProbeArea probeArea;
-uint16_t inputHandle;
-
 namespace {
+
+ProbeArea probeArea;
+uint16_t inputHandle;  // the named file, open read only
 
 const uint16_t kNotEnoughMemory = 8;
 
@@ -73,6 +73,6 @@ void runMirzel() {
   parseOptions(tail);
   checkSettings();
   openAndProbe();
-  if (probeHasMagic()) recognizeTextForm();
-  encodeFile();
+  if (probeHasMagic()) recognizeTextForm(inputHandle, probeArea);
+  encodeFile(inputHandle);
 }

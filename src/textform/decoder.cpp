@@ -2,7 +2,6 @@
 
 #include "cmdline/options.h"
 #include "frame/console.h"
-#include "frame/driver.h"
 #include "frame/exits.h"
 #include "platform/platform.h"
 #include "textform/header_line.h"
@@ -18,6 +17,7 @@ const uint16_t kFileNotFound = 2;
 const int kNameChecks = 4;
 const uint32_t kContextLength = 80;
 
+uint16_t inputHandle;  // the text form, open for reading
 char outputName[kTypedNameSize];
 uint16_t outputHandle;
 
@@ -416,7 +416,8 @@ bool lengthMatchesHeader(uint32_t length) {
 
 }  // namespace
 
-void decodeTextForm() {
+void decodeTextForm(uint16_t textFormHandle) {
+  inputHandle = textFormHandle;
   formOutputName();
   makeOutputFile();
   ElementRule rules[kElementRules];
