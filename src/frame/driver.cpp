@@ -68,6 +68,10 @@ bool probeHasMagic() {
 }  // namespace
 
 void runMirzel() {
+  // The records start here: parseOptions sets the settings and the file
+  // name to their defaults, the converters fill the header line before they
+  // read it, and nothing is echoed before the command tail is known.
+  setEchoedCommandTail(nullptr);
   const uint8_t* tail = startUp();
   setEchoedCommandTail(tail);
   parseOptions(tail);
