@@ -162,12 +162,8 @@ struct ElementRule {
 
 const uint16_t kElementRules = 257;
 
-// The rules of the run in progress.  They live in decodeTextForm's frame: the
-// 16-bit build cannot index a table with a static address here.  Reaching
-// them through this pointer, rather than through a parameter of decodeBody,
-// keeps a register free in its loop (measured: text decodes a few per cent
-// faster).
-const ElementRule* elementRules;
+// The rules of the run in progress, built by decodeTextForm.
+ElementRule elementRules[kElementRules];
 
 void buildElementRules(ElementRule* rules, uint8_t carat, uint8_t plus, uint8_t hash) {
   rules[0] = {0xFF, 0, 0, 1, 0};
@@ -420,10 +416,8 @@ void decodeTextForm(uint16_t textFormHandle) {
   inputHandle = textFormHandle;
   formOutputName();
   makeOutputFile();
-  ElementRule rules[kElementRules];
-  buildElementRules(rules, settings.caratCharacter, settings.plusCharacter,
+  buildElementRules(elementRules, settings.caratCharacter, settings.plusCharacter,
                     settings.hashCharacter);
-  elementRules = rules;
   const uint32_t waiting = decodeBody();
   if (waiting != 0) writeOutputBlock(waiting);
 
