@@ -72,8 +72,8 @@ struct RunResult {
   bool keysRanOut;  // a key was wanted after the list was used up
 };
 
-// Resets the program's records, fills the work buffer with a pattern, and runs
-// the whole program once.  Handles still open at the end are closed, as DOS
+// Fills the work buffer with a pattern and runs the whole program once; the
+// run sets the program's records to their start values itself.  Handles still open at the end are closed, as DOS
 // does at exit.
 RunResult run();
 

@@ -10,11 +10,8 @@
 
 #include <memory>
 
-#include "cmdline/options.h"
 #include "frame/driver.h"
-#include "frame/exits.h"
 #include "fuzz_host.h"
-#include "textform/header_line.h"
 
 uint8_t workBufferMemory[kWorkBufferSize];
 
@@ -234,17 +231,6 @@ void show(uint8_t byte) {
   if (screenBytes.size() < kScreenCap) screenBytes.push_back(static_cast<char>(byte));
 }
 
-// The records of the program as they are when the process starts.
-void resetProgramRecords() {
-  static const ConversionSettings initialSettings = settings;
-  settings = initialSettings;
-  fileName = FileNameParts{};
-  headerLine = HeaderLine{};
-  probeArea = ProbeArea{};
-  inputHandle = 0;
-  setEchoedCommandTail(nullptr);
-}
-
 }  // namespace
 
 // --- The fuzz host's own operations -----------------------------------------------
@@ -312,7 +298,6 @@ const std::string& fuzz_host::screen() { return screenBytes; }
 
 fuzz_host::RunResult fuzz_host::run() {
   if (commandTail == nullptr) fail("run() without a command tail");
-  resetProgramRecords();
   memset(workBufferMemory, kWorkPattern, kWorkBufferSize);
   screenBytes.clear();
   keysRanOut = false;

@@ -4,7 +4,10 @@
 #include "cmdline/option_messages.h"
 #include "frame/exits.h"
 
-ConversionSettings settings = {
+namespace {
+
+// The settings of a run before its options are read.
+constexpr ConversionSettings kDefaultSettings = {
     '^', '+', '#',
     72,   // line length
     13,   // control limit
@@ -14,7 +17,23 @@ ConversionSettings settings = {
     0,
 };
 
+}  // namespace
+
+ConversionSettings settings = kDefaultSettings;
 FileNameParts fileName = {};
+
+namespace {
+
+// Every run starts from the defaults and no file name, also a second run in
+// one process (the in-memory host's).  Kept out of parseOptions: inlined
+// there, g++ -m16 with position-independent code addresses fileName without
+// its base register, which the assembler refuses.
+[[gnu::noinline]] void startRecords() {
+  settings = kDefaultSettings;
+  fileName = FileNameParts{};
+}
+
+}  // namespace
 
 namespace {
 
@@ -143,6 +162,7 @@ NumberRead readNumber(const uint8_t* p) {
 }
 
 void parseOptions(const uint8_t* tail) {
+  startRecords();
   const uint8_t* p = tail;
   while (*p != kCR && isBlank(*p)) ++p;
   if (*p == kCR) showHelpScreen();

@@ -32,7 +32,8 @@ struct FileNameParts {
 extern ConversionSettings settings;
 extern FileNameParts fileName;
 
-// Reads the command tail up to its CR and fills `settings` and `fileName`.
+// Reads the command tail up to its CR and fills `settings` and `fileName`,
+// starting from the defaults and an empty name.
 // A blank tail shows the help screen, "+++" the character chart, and a bad
 // option ends the run with the tail echoed up to the failure point; none of
 // these returns.

@@ -10,10 +10,10 @@
 #include "textform/header_line.h"
 #include "textform/recognition.h"
 
-ProbeArea probeArea;
-uint16_t inputHandle;
-
 namespace {
+
+ProbeArea probeArea;
+uint16_t inputHandle;  // the named file, open read only
 
 const uint16_t kNotEnoughMemory = 8;
 
@@ -68,11 +68,15 @@ bool probeHasMagic() {
 }  // namespace
 
 void runMirzel() {
+  // The records start here: parseOptions sets the settings and the file
+  // name to their defaults, the converters fill the header line before they
+  // read it, and nothing is echoed before the command tail is known.
+  setEchoedCommandTail(nullptr);
   const uint8_t* tail = startUp();
   setEchoedCommandTail(tail);
   parseOptions(tail);
   checkSettings();
   openAndProbe();
-  if (probeHasMagic()) recognizeTextForm();
-  encodeFile();
+  if (probeHasMagic()) recognizeTextForm(inputHandle, probeArea);
+  encodeFile(inputHandle);
 }

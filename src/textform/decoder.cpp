@@ -2,7 +2,6 @@
 
 #include "cmdline/options.h"
 #include "frame/console.h"
-#include "frame/driver.h"
 #include "frame/exits.h"
 #include "platform/platform.h"
 #include "textform/header_line.h"
@@ -18,6 +17,7 @@ const uint16_t kFileNotFound = 2;
 const int kNameChecks = 4;
 const uint32_t kContextLength = 80;
 
+uint16_t inputHandle;  // the text form, open for reading
 char outputName[kTypedNameSize];
 uint16_t outputHandle;
 
@@ -162,12 +162,8 @@ struct ElementRule {
 
 const uint16_t kElementRules = 257;
 
-// The rules of the run in progress.  They live in decodeTextForm's frame: the
-// 16-bit build cannot index a table with a static address here.  Reaching
-// them through this pointer, rather than through a parameter of decodeBody,
-// keeps a register free in its loop (measured: text decodes a few per cent
-// faster).
-const ElementRule* elementRules;
+// The rules of the run in progress, built by decodeTextForm.
+ElementRule elementRules[kElementRules];
 
 void buildElementRules(ElementRule* rules, uint8_t carat, uint8_t plus, uint8_t hash) {
   rules[0] = {0xFF, 0, 0, 1, 0};
@@ -416,13 +412,12 @@ bool lengthMatchesHeader(uint32_t length) {
 
 }  // namespace
 
-void decodeTextForm() {
+void decodeTextForm(uint16_t textFormHandle) {
+  inputHandle = textFormHandle;
   formOutputName();
   makeOutputFile();
-  ElementRule rules[kElementRules];
-  buildElementRules(rules, settings.caratCharacter, settings.plusCharacter,
+  buildElementRules(elementRules, settings.caratCharacter, settings.plusCharacter,
                     settings.hashCharacter);
-  elementRules = rules;
   const uint32_t waiting = decodeBody();
   if (waiting != 0) writeOutputBlock(waiting);
 

@@ -5,9 +5,9 @@
 
 #include <stdint.h>
 
-// Works on the run's header line and settings and on inputHandle, positioned
-// at the body.  Ends the run.
-[[noreturn]] void decodeTextForm();
+// Works on the run's header line and settings and on the text form open as
+// `inputHandle`, positioned at the body.  Ends the run.
+[[noreturn]] void decodeTextForm(uint16_t inputHandle);
 
 // The states of the body reader, one per position inside an element.
 enum DecoderState : uint8_t {

@@ -2,7 +2,6 @@
 
 #include "cmdline/options.h"
 #include "frame/console.h"
-#include "frame/driver.h"
 #include "frame/exits.h"
 #include "platform/platform.h"
 #include "textform/header_line.h"
@@ -82,6 +81,7 @@ void refuseAmbiguousMarks() {
   }
 }
 
+uint16_t inputHandle;  // the binary file, open for reading
 uint16_t textHandle;
 
 void writeHeaderLine() {
@@ -262,7 +262,8 @@ void finishHeaderLine() {
 
 }  // namespace
 
-void encodeFile() {
+void encodeFile(uint16_t binaryHandle) {
+  inputHandle = binaryHandle;
   refuseAmbiguousMarks();
   const uint32_t length = prepareHeaderLine();
   const char* textName = fileName.typedName + fileName.namePart;

@@ -2,7 +2,6 @@
 
 #include "cmdline/options.h"
 #include "frame/console.h"
-#include "frame/driver.h"
 #include "frame/exits.h"
 #include "textform/decoder.h"
 #include "textform/header_line.h"
@@ -10,17 +9,17 @@
 
 namespace {
 
-bool versionIsKnown() {
+bool versionIsKnown(const ProbeArea& probe) {
   for (uint16_t i = 0; i < kVersionSize; ++i) {
-    if (probeArea.bytes[kVersionOffset + i] != '0') return false;
+    if (probe.bytes[kVersionOffset + i] != '0') return false;
   }
   return true;
 }
 
 // The file's header line becomes the run's, and its escape characters and
 // line length replace those typed.
-void adoptHeaderLine() {
-  for (uint16_t i = 0; i < kHeaderLineSize; ++i) headerLine.bytes[i] = probeArea.bytes[i];
+void adoptHeaderLine(const ProbeArea& probe) {
+  for (uint16_t i = 0; i < kHeaderLineSize; ++i) headerLine.bytes[i] = probe.bytes[i];
   settings.caratCharacter = headerLine.bytes[kCaratOffset];
   settings.plusCharacter = headerLine.bytes[kPlusOffset];
   settings.hashCharacter = headerLine.bytes[kHashOffset];
@@ -30,10 +29,10 @@ void adoptHeaderLine() {
 
 }  // namespace
 
-void recognizeTextForm() {
-  if (probeArea.count < kHeaderLineSize) failWithMessage(kShortFileMessage);
-  if (!versionIsKnown()) failWithMessage(kVersionMessage);
-  adoptHeaderLine();
+void recognizeTextForm(uint16_t inputHandle, const ProbeArea& probe) {
+  if (probe.count < kHeaderLineSize) failWithMessage(kShortFileMessage);
+  if (!versionIsKnown(probe)) failWithMessage(kVersionMessage);
+  adoptHeaderLine(probe);
   if (headerCheckCharacter(headerLine) != headerLine.bytes[kCheckOffset]) {
     printText(kHeaderWarning);
     if (!askYesNo()) failWithMessage(kNoAbortingLine);
@@ -45,5 +44,5 @@ void recognizeTextForm() {
     if (!askYesNo()) exitWithMessage(kNoAbortingLine);
     printText(kYesConvertingLine);
   }
-  decodeTextForm();
+  decodeTextForm(inputHandle);
 }
