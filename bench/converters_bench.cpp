@@ -1,6 +1,6 @@
 // The encoder's and the decoder's loops over in-memory files: each iteration
 // is a whole run of the program on a 1 MiB binary file or its text form, in
-// the fuzz host's in-memory files, so that the figures follow the loops and
+// the in-memory host's files, so that the figures follow the loops and
 // not a disk.
 // Throughput is counted in bytes of the binary file, as bench/run.sh counts.
 #include <benchmark/benchmark.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_host.h"
+#include "platform/memory/memory_host.h"
 
 namespace {
 
@@ -56,14 +56,14 @@ const char* const kSettings[2] = {"", " + ^^31"};
 // returns the exit code.
 int run(const std::string& options) {
   const std::string tail = options + '\r';
-  fuzz_host::setCommandTail(reinterpret_cast<const uint8_t*>(tail.c_str()));
-  return fuzz_host::run().exitCode;
+  memory_host::setCommandTail(reinterpret_cast<const uint8_t*>(tail.c_str()));
+  return memory_host::run().exitCode;
 }
 
 // Starts a benchmark with no file but IN.BIN.
 void putInput(const std::vector<uint8_t>& binary) {
-  fuzz_host::clear();
-  fuzz_host::addFile("IN.BIN", binary, 0x18CF, 0x63C0);
+  memory_host::clear();
+  memory_host::addFile("IN.BIN", binary, 0x18CF, 0x63C0);
 }
 
 void encode(benchmark::State& state, int kind, const char* options) {
@@ -72,11 +72,11 @@ void encode(benchmark::State& state, int kind, const char* options) {
   putInput(binary);
   const std::string commandLine = std::string("FIN.BIN") + options;
   for (auto _ : state) {
-    fuzz_host::removeFile("IN.FFF");
+    memory_host::removeFile("IN.FFF");
     if (run(commandLine) != 0) return state.SkipWithError("the encoder failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
-  state.counters["text_bytes"] = static_cast<double>(fuzz_host::findFile("IN.FFF")->bytes.size());
+  state.counters["text_bytes"] = static_cast<double>(memory_host::findFile("IN.FFF")->bytes.size());
 }
 
 void decode(benchmark::State& state, int kind, const char* options) {
@@ -87,10 +87,10 @@ void decode(benchmark::State& state, int kind, const char* options) {
     return state.SkipWithError("the encoder failed");
   }
   for (auto _ : state) {
-    fuzz_host::removeFile("IN.BIN");
+    memory_host::removeFile("IN.BIN");
     if (run("FIN.FFF") != 0) return state.SkipWithError("the decoder failed");
   }
-  const fuzz_host::File* restored = fuzz_host::findFile("IN.BIN");
+  const memory_host::File* restored = memory_host::findFile("IN.BIN");
   if (restored == nullptr || restored->bytes != binary) return state.SkipWithError("not restored");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
 }

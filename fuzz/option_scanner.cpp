@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "cmdline/options.h"
-#include "fuzz_host.h"
+#include "platform/memory/memory_host.h"
 
 namespace {
 
-using fuzz_host::expect;
+using memory_host::expect;
 
 const size_t kLongestTail = 126;
 const uint8_t kCR = 13;
@@ -98,22 +98,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> before(data, data + length);
   before.push_back(kCR);
 
-  fuzz_host::clear();
+  memory_host::clear();
   const char kBinary[] = "Hello\r\n\0\x1a\x1b^\x85\xc1\xff";
-  fuzz_host::addFile("A", bytesOf(kBinary, sizeof kBinary - 1), 0x18CF, 0x63C0);
-  fuzz_host::addFile("A.FFF", bytesOf("old text\r\n", 10), 0x18CF, 0x63C0);
-  fuzz_host::addFile("B.FFF", workedExample(), 0x18CF, 0x63C0);
-  fuzz_host::addFile("D\\C.TXT", bytesOf("in a directory\r\n", 16), 0x18CF, 0x63C0);
+  memory_host::addFile("A", bytesOf(kBinary, sizeof kBinary - 1), 0x18CF, 0x63C0);
+  memory_host::addFile("A.FFF", bytesOf("old text\r\n", 10), 0x18CF, 0x63C0);
+  memory_host::addFile("B.FFF", workedExample(), 0x18CF, 0x63C0);
+  memory_host::addFile("D\\C.TXT", bytesOf("in a directory\r\n", 16), 0x18CF, 0x63C0);
   std::vector<uint16_t> keys;
   for (size_t i = firstCR + 1; i < size && keys.size() < kMostKeys; ++i) keys.push_back(data[i]);
-  fuzz_host::setKeys(keys);
-  fuzz_host::setOpenObserver(checkParsedRecords);
+  memory_host::setKeys(keys);
+  memory_host::setOpenObserver(checkParsedRecords);
   opened = false;
 
   // A copy of exactly the tail's size: nothing lies behind its CR.
   std::vector<uint8_t> exact(before);
-  fuzz_host::setCommandTail(exact.data());
-  const fuzz_host::RunResult result = fuzz_host::run();
+  memory_host::setCommandTail(exact.data());
+  const memory_host::RunResult result = memory_host::run();
   expect(result.exitCode == 0 || result.exitCode == 1, "exit code");
   expect(exact == before, "the run changed the command tail");
   return 0;

@@ -2,7 +2,7 @@
 // the decoder over the text form it made.  The restored file must hold the
 // input's bytes and its date and time words; the text form must have the
 // header line and the line layout that the format prescribes, and read back
-// (by the fuzz host's own reader of the format) as the input.
+// (by the reference reader of the format) as the input.
 //
 // The first 13 bytes of the fuzzer's data choose the run, the rest is the
 // file:
@@ -23,15 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_host.h"
+#include "platform/memory/memory_host.h"
 #include "support/text_form_model.h"
-#include "text_form_reader.h"
+#include "support/text_form_reader.h"
 #include "textform/textform_messages.h"
 
 namespace {
 
 namespace model = mirzel_test::model;
-using fuzz_host::expect;
+using memory_host::expect;
 
 const size_t kControlBytes = 13;
 const size_t kBlock = 32768;
@@ -181,20 +181,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t time = static_cast<uint16_t>(control[10] << 8 | control[11]);
 
   // Encode.
-  fuzz_host::clear();
-  fuzz_host::addFile(names.stored, file, date, time);
-  fuzz_host::setCommandTail(reinterpret_cast<const uint8_t*>(tail.c_str()));
-  fuzz_host::RunResult result = fuzz_host::run();
-  expect(result.exitCode == 0 && fuzz_host::screenEndsWith(kTextFormMadeBox),
+  memory_host::clear();
+  memory_host::addFile(names.stored, file, date, time);
+  memory_host::setCommandTail(reinterpret_cast<const uint8_t*>(tail.c_str()));
+  memory_host::RunResult result = memory_host::run();
+  expect(result.exitCode == 0 && memory_host::screenEndsWith(kTextFormMadeBox),
          "the encoder refused settings that it accepts");
-  const fuzz_host::File* original = fuzz_host::findFile(names.stored);
+  const memory_host::File* original = memory_host::findFile(names.stored);
   expect(original != nullptr && original->bytes == file && original->date == date &&
              original->time == time,
          "the encoder changed its input");
   const std::string textName = std::string(names.textName) + "." + textExtension.name;
-  const fuzz_host::File* made = fuzz_host::findFile(textName);
+  const memory_host::File* made = memory_host::findFile(textName);
   expect(made != nullptr, "no text form made");
-  expect(fuzz_host::files().size() == 2, "a stray file");
+  expect(memory_host::files().size() == 2, "a stray file");
   const std::vector<uint8_t> text = made->bytes;
 
   // The header line.
@@ -223,16 +223,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Decode, with the original moved out of the way when it lies here.
   const std::vector<uint8_t> textBefore = text;
-  if (strchr(names.stored, '\\') == nullptr) fuzz_host::removeFile(names.stored);
+  if (strchr(names.stored, '\\') == nullptr) memory_host::removeFile(names.stored);
   const std::string decodeTail = " F" + textName + "\r";
-  fuzz_host::setCommandTail(reinterpret_cast<const uint8_t*>(decodeTail.c_str()));
-  result = fuzz_host::run();
-  expect(result.exitCode == 0 && fuzz_host::screenEndsWith(kSoftwareMadeBox),
+  memory_host::setCommandTail(reinterpret_cast<const uint8_t*>(decodeTail.c_str()));
+  result = memory_host::run();
+  expect(result.exitCode == 0 && memory_host::screenEndsWith(kSoftwareMadeBox),
          "the decoder refused the encoder's text form");
-  const fuzz_host::File* restored = fuzz_host::findFile(names.restored);
+  const memory_host::File* restored = memory_host::findFile(names.restored);
   expect(restored != nullptr && restored->bytes == file, "the restored bytes differ");
   expect(restored->date == date && restored->time == time, "the restored date or time differ");
-  made = fuzz_host::findFile(textName);
+  made = memory_host::findFile(textName);
   expect(made != nullptr && made->bytes == textBefore, "the decoder changed the text form");
   return 0;
 }

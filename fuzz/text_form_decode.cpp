@@ -2,7 +2,7 @@
 // with the text form's magic.  Every run ends through an exit, the text form
 // is never changed, and what the run leaves (exit code, last message, the
 // restored file with its date and time, no other file) is what the format
-// says, as the fuzz host's own reader of the format works it out.
+// says, as the reference reader of the format works it out.
 //
 // The input's length picks one of four runs: plain; with "--"; with "--" and
 // an option typed (the options warning, answered Y); and on a disk with
@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "frame/exits.h"
-#include "fuzz_host.h"
+#include "platform/memory/memory_host.h"
 #include "support/text_form_model.h"
-#include "text_form_reader.h"
+#include "support/text_form_reader.h"
 #include "textform/textform_messages.h"
 
 namespace {
 
 namespace model = mirzel_test::model;
-using fuzz_host::expect;
+using memory_host::expect;
 
 const char kInputName[] = "IN.FFF";
 const uint16_t kInputDate = 0x18CF;
@@ -51,14 +51,14 @@ const text_form::BodyErrorTexts kBodyErrorTexts = {
     kMissingAfterCaratMessage, kMissingAfterPlusMessage, kMissingAfterHashMessage,
     kMissingLineFeedMessage, kUnknownCodeMessage};
 
-void expectOutcome(const fuzz_host::RunResult& result, int exitCode, const std::string& lastText,
+void expectOutcome(const memory_host::RunResult& result, int exitCode, const std::string& lastText,
                    const char* what) {
   expect(result.exitCode == exitCode, what);
-  expect(fuzz_host::screenEndsWith(lastText), what);
+  expect(memory_host::screenEndsWith(lastText), what);
 }
 
 void expectNoFileButInput() {
-  expect(fuzz_host::files().size() == 1, "a file was made where none may be");
+  expect(memory_host::files().size() == 1, "a file was made where none may be");
 }
 
 std::vector<uint8_t> prefix(const std::vector<uint8_t>& bytes, size_t length) {
@@ -89,15 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* fuzzData, size_t fuzzSize) 
   if (headerChanged) keys.push_back(kKeyY);
   if (versionKnown && variant.optionTyped) keys.push_back(kKeyY);
 
-  fuzz_host::clear();
-  fuzz_host::addFile(kInputName, input, kInputDate, kInputTime);
-  if (variant.smallDisk) fuzz_host::setFreeSpace(space);
-  fuzz_host::setKeys(keys);
-  fuzz_host::setCommandTail(reinterpret_cast<const uint8_t*>(variant.tail));
-  const fuzz_host::RunResult result = fuzz_host::run();
+  memory_host::clear();
+  memory_host::addFile(kInputName, input, kInputDate, kInputTime);
+  if (variant.smallDisk) memory_host::setFreeSpace(space);
+  memory_host::setKeys(keys);
+  memory_host::setCommandTail(reinterpret_cast<const uint8_t*>(variant.tail));
+  const memory_host::RunResult result = memory_host::run();
 
   expect(!result.keysRanOut, "more questions than the header line and options call for");
-  const fuzz_host::File* text = fuzz_host::findFile(kInputName);
+  const memory_host::File* text = memory_host::findFile(kInputName);
   expect(text != nullptr && text->bytes == input && text->date == kInputDate &&
              text->time == kInputTime,
          "the text form was changed");
@@ -112,9 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* fuzzData, size_t fuzzSize) 
     expectNoFileButInput();
     return 0;
   }
-  expect(fuzz_host::screenHolds(kHeaderWarning) == headerChanged,
+  expect(memory_host::screenHolds(kHeaderWarning) == headerChanged,
          "header warning shown for a sound header line, or not for a changed one");
-  expect(fuzz_host::screenHolds(kOptionsWarning) == variant.optionTyped,
+  expect(memory_host::screenHolds(kOptionsWarning) == variant.optionTyped,
          "options warning wrong");
 
   std::string outputName = "IN.";
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* fuzzData, size_t fuzzSize) 
     }
     outputName.push_back(static_cast<char>(data[i]));
   }
-  if (fuzz_host::findFile(outputName) == text) {
+  if (memory_host::findFile(outputName) == text) {
     // The restored file's name leads back to the text form itself.
     expectOutcome(result, 1, outputName + kRefusalMessage, "decoded over a non-empty file");
     expectNoFileButInput();
@@ -139,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* fuzzData, size_t fuzzSize) 
   const bool bodyError = read.error != text_form::BodyError::kNone;
   // Only whole output blocks are written before a body error.
   const size_t written = bodyError ? read.data.size() / kBlock * kBlock : read.data.size();
-  const fuzz_host::File* output = fuzz_host::findFile(outputName);
-  const size_t fileCount = fuzz_host::files().size();
+  const memory_host::File* output = memory_host::findFile(outputName);
+  const size_t fileCount = memory_host::files().size();
 
   if (variant.smallDisk && written > space) {
     expectOutcome(result, 1, dosErrorMessage(0), "a full disk not reported");
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* fuzzData, size_t fuzzSize) 
                   "a body error not shown as it should");
     expect(output != nullptr && output->bytes == prefix(read.data, written),
            "a body error: the output does not hold the whole blocks before it");
-    expect(output->date == fuzz_host::kCreatedDate && output->time == fuzz_host::kCreatedTime,
+    expect(output->date == memory_host::kCreatedDate && output->time == memory_host::kCreatedTime,
            "a body error: the output got the recorded date and time");
     expect(fileCount == 2, "a stray file");
     return 0;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "text_form_reader.h"
+#include "support/text_form_reader.h"
 
 #include "conversion_messages.h"
 #include "expected_messages.h"

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Compiles every core source as the DOS host does: 16-bit, freestanding, no
-# runtime.  Any host dependency that creeps into the core fails here.
+# runtime, with the DOS host's include directory (its work buffer accessors).
+# Any host dependency that creeps into the core fails here.
 set -e
 CXX=${1:-g++}
 ROOT=${2:-$(dirname "$0")/..}
@@ -11,7 +12,7 @@ for src in "$ROOT"/src/frame/*.cpp "$ROOT"/src/cmdline/*.cpp "$ROOT"/src/textfor
   [ -e "$src" ] || continue
   if ! "$CXX" -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
        -fno-asynchronous-unwind-tables -Wall \
-       -I "$ROOT/src" -c "$src" -o "$OUT/$(basename "$src").o"; then
+       -I "$ROOT/src" -I "$ROOT/src/platform/dos" -c "$src" -o "$OUT/$(basename "$src").o"; then
     echo "not freestanding: $src"
     status=1
   fi

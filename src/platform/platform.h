@@ -1,6 +1,6 @@
 // The DOS and BIOS services that the program calls, and nothing else.
 //
-// Every host (src/platform/posix, src/platform/dos, the fuzz host) implements
+// Every host (src/platform/posix, src/platform/dos, src/platform/memory) implements
 // exactly these operations; the code above this header never learns which
 // host it runs on.  The core is freestanding: it may include this header,
 // <stdint.h> and <stddef.h>, and nothing else from outside.
@@ -28,13 +28,9 @@
 // workGetWord returns the sizeof(WorkWord) bytes from the offset on, the
 // first in the lowest byte, as the scanning loops of the converters want.
 const uint32_t kWorkBufferSize = 65552;
-// Each host puts its work_access.h on the include path.  A freestanding
-// build that names no host is the DOS host's: its accessors are the default.
-#if __has_include(<work_access.h>)
+// Each host puts its own work_access.h on the include path: the accessors
+// are ordinary memory on Linux and FS-relative on DOS.
 #include <work_access.h>
-#else
-#include "platform/dos/work_access.h"
-#endif
 
 // --- Process and memory (int 21h 30h, 4Ah, 48h, 4Ch; int 20h) -------------
 

@@ -1,4 +1,4 @@
-#include "text_form_reader.h"
+#include "support/text_form_reader.h"
 
 namespace text_form {
 

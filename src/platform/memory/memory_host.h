@@ -1,11 +1,11 @@
-// The fuzz host: the platform operations over an in-memory file system, a
+// The in-memory host: the platform operations over an in-memory file system, a
 // command tail and a list of keys that a target sets, a captured screen, and
 // runs of the whole program that end by jumping back here.
 //
 // One run at a time, in one thread.  A target sets up the files, the tail and
 // the keys, calls run(), and then looks at what the run left.
-#ifndef MIRZEL_FUZZ_FUZZ_HOST_H
-#define MIRZEL_FUZZ_FUZZ_HOST_H
+#ifndef MIRZEL_PLATFORM_MEMORY_MEMORY_HOST_H
+#define MIRZEL_PLATFORM_MEMORY_MEMORY_HOST_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace fuzz_host {
+namespace memory_host {
 
 struct File {
   std::string name;  // as created or added, for messages only
@@ -89,6 +89,6 @@ inline void expect(bool holds, const char* what) {
 bool screenEndsWith(const std::string& text);
 bool screenHolds(const std::string& text);
 
-}  // namespace fuzz_host
+}  // namespace memory_host
 
 #endif

@@ -1,4 +1,4 @@
-// The platform operations of the fuzz host.  Files live in memory, the
+// The platform operations of the in-memory host.  Files live in memory, the
 // command tail and the keys come from the target, the screen is a byte
 // string, and dosTerminate jumps back into run().
 #include "platform/platform.h"
@@ -11,13 +11,13 @@
 #include <memory>
 
 #include "frame/driver.h"
-#include "fuzz_host.h"
+#include "platform/memory/memory_host.h"
 
 uint8_t workBufferMemory[kWorkBufferSize];
 
 namespace {
 
-using fuzz_host::File;
+using memory_host::File;
 
 const uint16_t kFileNotFound = 2;
 const uint16_t kPathNotFound = 3;
@@ -210,7 +210,7 @@ void checkWorkRange(uint32_t offset, uint16_t count, const char* operation) {
     char what[120];
     snprintf(what, sizeof what, "%s beyond the work buffer: offset %u, %u bytes", operation,
              static_cast<unsigned>(offset), static_cast<unsigned>(count));
-    fuzz_host::fail(what);
+    memory_host::fail(what);
   }
 }
 
@@ -233,9 +233,9 @@ void show(uint8_t byte) {
 
 }  // namespace
 
-// --- The fuzz host's own operations -----------------------------------------------
+// --- The in-memory host's own operations -----------------------------------------------
 
-void fuzz_host::clear() {
+void memory_host::clear() {
   directory.clear();
   closeAllHandles();
   freeSpace = kUnlimitedSpace;
@@ -245,7 +245,7 @@ void fuzz_host::clear() {
   openObserver = nullptr;
 }
 
-void fuzz_host::addFile(const std::string& name, const std::vector<uint8_t>& bytes,
+void memory_host::addFile(const std::string& name, const std::vector<uint8_t>& bytes,
                         uint16_t date, uint16_t time) {
   std::string key = lookupKey(name.c_str());
   auto file = std::make_shared<File>();
@@ -260,12 +260,12 @@ void fuzz_host::addFile(const std::string& name, const std::vector<uint8_t>& byt
   }
 }
 
-const File* fuzz_host::findFile(const std::string& name) {
+const File* memory_host::findFile(const std::string& name) {
   Entry* entry = findEntry(lookupKey(name.c_str()));
   return entry == nullptr ? nullptr : entry->file.get();
 }
 
-bool fuzz_host::removeFile(const std::string& name) {
+bool memory_host::removeFile(const std::string& name) {
   std::string key = lookupKey(name.c_str());
   for (size_t i = 0; i < directory.size(); ++i) {
     if (directory[i].key != key) continue;
@@ -277,26 +277,26 @@ bool fuzz_host::removeFile(const std::string& name) {
   return false;
 }
 
-std::vector<const File*> fuzz_host::files() {
+std::vector<const File*> memory_host::files() {
   std::vector<const File*> all;
   for (const Entry& entry : directory) all.push_back(entry.file.get());
   return all;
 }
 
-void fuzz_host::setCommandTail(const uint8_t* tail) { commandTail = tail; }
+void memory_host::setCommandTail(const uint8_t* tail) { commandTail = tail; }
 
-void fuzz_host::setKeys(const std::vector<uint16_t>& list) {
+void memory_host::setKeys(const std::vector<uint16_t>& list) {
   keys = list;
   nextKey = 0;
 }
 
-void fuzz_host::setFreeSpace(size_t bytes) { freeSpace = bytes; }
+void memory_host::setFreeSpace(size_t bytes) { freeSpace = bytes; }
 
-void fuzz_host::setOpenObserver(void (*observer)(const char*)) { openObserver = observer; }
+void memory_host::setOpenObserver(void (*observer)(const char*)) { openObserver = observer; }
 
-const std::string& fuzz_host::screen() { return screenBytes; }
+const std::string& memory_host::screen() { return screenBytes; }
 
-fuzz_host::RunResult fuzz_host::run() {
+memory_host::RunResult memory_host::run() {
   if (commandTail == nullptr) fail("run() without a command tail");
   memset(workBufferMemory, kWorkPattern, kWorkBufferSize);
   screenBytes.clear();
@@ -311,16 +311,16 @@ fuzz_host::RunResult fuzz_host::run() {
   return RunResult{exitCode, keysRanOut};
 }
 
-bool fuzz_host::screenEndsWith(const std::string& text) {
+bool memory_host::screenEndsWith(const std::string& text) {
   return screenBytes.size() >= text.size() &&
          screenBytes.compare(screenBytes.size() - text.size(), text.size(), text) == 0;
 }
 
-bool fuzz_host::screenHolds(const std::string& text) {
+bool memory_host::screenHolds(const std::string& text) {
   return screenBytes.find(text) != std::string::npos;
 }
 
-void fuzz_host::fail(const char* what) {
+void memory_host::fail(const char* what) {
   fprintf(stderr, "\n*** %s\n*** screen (%zu bytes):\n", what, screenBytes.size());
   for (unsigned char c : screenBytes) {
     if (c == '\n' || (c >= 0x20 && c < 0x7F)) fputc(c, stderr);
@@ -339,13 +339,13 @@ bool dosShrinkToImage(uint16_t&) { return true; }
 bool dosAllocateWorkBuffer(uint16_t&) { return true; }
 
 void dosTerminate(uint8_t code) {
-  if (!running) fuzz_host::fail("dosTerminate outside a run");
-  if (code > 1) fuzz_host::fail("exit code other than 0 or 1");
+  if (!running) memory_host::fail("dosTerminate outside a run");
+  if (code > 1) memory_host::fail("exit code other than 0 or 1");
   exitCode = code;
   longjmp(runEnd, 1);
 }
 
-void dosTerminateVersion1() { fuzz_host::fail("the DOS 1 ending under DOS 5"); }
+void dosTerminateVersion1() { memory_host::fail("the DOS 1 ending under DOS 5"); }
 
 const uint8_t* dosCommandTail() { return commandTail; }
 
@@ -380,8 +380,8 @@ bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
     file->bytes.swap(spareBytes);
     directory.push_back(Entry{key, file});
   }
-  file->date = fuzz_host::kCreatedDate;
-  file->time = fuzz_host::kCreatedTime;
+  file->date = memory_host::kCreatedDate;
+  file->time = memory_host::kCreatedTime;
   return allocateHandle(file, true, handle, error);
 }
 
@@ -407,7 +407,7 @@ bool dosDelete(const char* name, uint16_t& error) {
   std::shared_ptr<File> file = findExisting(name, error);
   if (!file) return false;
   // An open handle keeps the data, as an unlinked file keeps it on POSIX.
-  fuzz_host::removeFile(name);
+  memory_host::removeFile(name);
   if (file.use_count() == 1) freeSpace += file->bytes.size();
   keepStorageIfLast(file);
   return true;
