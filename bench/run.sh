@@ -31,8 +31,8 @@
 # GNU time, util-linux (setsid), a C++ compiler (c++) for the I/O floor.
 set -euo pipefail
 
-# mirzel shows its screen on the controlling terminal; without one, on
-# standard error, which the timed runs send to /dev/null.
+# mirzel shows its screen on standard output, which the timed runs send to
+# /dev/null.
 . "$(dirname "$0")/detach.sh"
 
 runs=5

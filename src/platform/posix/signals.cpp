@@ -70,7 +70,7 @@ void posix_host::installSignalHandlers() {
     if (!ignoredAtStart(s)) install(s, onEndingSignal, 0);
   }
   if (!ignoredAtStart(SIGTSTP)) install(SIGTSTP, onStopSignal, SA_RESTART);
-  // A screen that went away (standard error a closed pipe) loses the output,
+  // A screen that went away (standard output a closed pipe) loses the output,
   // not the conversion.
   signal(SIGPIPE, SIG_IGN);
 }
