@@ -1,0 +1,377 @@
+// The encoder's vector kernels for x86: SSSE3 (16 bytes a step) and AVX2
+// (32 bytes a step).  Each works out every byte's element from the run's
+// settings, by the same rules in the same order as the element table, then
+// spreads the elements into place four bytes of input at a time with one
+// byte shuffle.  The contract is encodeBulkPortable's (textform/encode_bulk.h).
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+
+#include "encode_bulk_kernels.h"
+#include "work_access.h"
+
+namespace posix_host {
+
+namespace {
+
+// The shuffle that spreads four elements: for an index whose low nibble has
+// bit j set when element j is an escape and whose high nibble has bit j set
+// when it has three bytes, from a source holding the four first bytes, then
+// the four second bytes, then the four third bytes.
+struct GroupShuffles {
+  alignas(16) uint8_t mask[256][16];
+  uint8_t length[256];
+};
+
+constexpr GroupShuffles makeGroupShuffles() {
+  GroupShuffles s = {};
+  for (unsigned index = 0; index < 256; ++index) {
+    unsigned n = 0;
+    for (unsigned j = 0; j < 4; ++j) {
+      const bool escape = (index >> j) & 1;
+      const bool three = (index >> (4 + j)) & 1;
+      s.mask[index][n++] = static_cast<uint8_t>(j);
+      if (escape || three) s.mask[index][n++] = static_cast<uint8_t>(4 + j);
+      if (three) s.mask[index][n++] = static_cast<uint8_t>(8 + j);
+    }
+    s.length[index] = static_cast<uint8_t>(n);
+    while (n < 16) s.mask[index][n++] = 0x80;
+  }
+  return s;
+}
+
+constexpr GroupShuffles kGroupShuffles = makeGroupShuffles();
+
+inline unsigned groupIndex(uint32_t escapes, uint32_t threes, unsigned group) {
+  return ((escapes >> (4 * group)) & 15) | (((threes >> (4 * group)) & 15) << 4);
+}
+
+// The elements of one step, as bit masks over its bytes and as the sources
+// of its groups.
+struct Step {
+  uint32_t escapes;  // elements of two or three bytes
+  uint32_t threes;   // elements of three bytes
+  uint32_t stops;    // elements that end with LF
+};
+
+// The line rule after an element that reached `dueAt`, where the kernel may
+// apply it (see textform/encode_bulk.h): the soft line break and the next
+// line's `dueAt`.  False when the element must wait for the encoder's loop.
+inline bool breakLine(EncodeBulkRun& run, uint32_t& out, uint32_t& dueAt) {
+  if (run.lineLength == 0 || out + 3 >= run.writeAt) return false;
+  workBufferMemory[out] = run.carat;
+  workBufferMemory[out + 1] = '\r';
+  workBufferMemory[out + 2] = '\n';
+  out += 3;
+  dueAt = out + run.lineLength;
+  return true;
+}
+
+// Takes the elements of a step that crosses `dueAt` or holds an element
+// ending with LF, group by group, up to the element that reaches `dueAt`
+// and its soft line break, or up to the element that the kernel must leave.
+// Returns whether the kernel goes on.
+[[gnu::target("ssse3")]] inline bool takePart(EncodeBulkRun& run, const __m128i* sources,
+                                                unsigned groups, const Step& step,
+                                                uint32_t& dueAt, uint32_t& at, uint32_t& out) {
+  const unsigned limit = step.stops != 0 ? static_cast<unsigned>(__builtin_ctz(step.stops))
+                                         : 4 * groups;
+  unsigned taken = 0;
+  for (unsigned g = 0; g < groups; ++g) {
+    const unsigned index = groupIndex(step.escapes, step.threes, g);
+    const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kGroupShuffles.mask[index]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(workBufferMemory + out),
+                     _mm_shuffle_epi8(sources[g], mask));
+    const uint32_t length = kGroupShuffles.length[index];
+    if (taken + 4 <= limit && out + length < dueAt) {
+      out += length;
+      taken += 4;
+      continue;
+    }
+    for (unsigned j = 4 * g; j < 4 * g + 4 && taken < limit; ++j) {
+      uint32_t next = out + 1 + ((step.escapes >> j) & 1) + ((step.threes >> j) & 1);
+      if (next >= dueAt) {
+        if (!breakLine(run, next, dueAt)) break;
+        out = next;
+        at += taken + 1;
+        return true;
+      }
+      out = next;
+      ++taken;
+    }
+    break;
+  }
+  at += taken;
+  return false;
+}
+
+// The run's settings as SSE vectors.
+struct Rules128 {
+  __m128i carat, plus, hash, two, controlLimit, extendedLimit, controlOn, extendedOn;
+  __m128i x1A, x1B, x40, x7F, lineFeed;
+};
+
+[[gnu::target("ssse3")]] inline Rules128 rules128(const EncodeBulkRun& run) {
+  Rules128 r;
+  r.carat = _mm_set1_epi8(static_cast<char>(run.carat));
+  r.plus = _mm_set1_epi8(static_cast<char>(run.plus));
+  r.hash = _mm_set1_epi8(static_cast<char>(run.hash));
+  r.two = _mm_set1_epi8('2');
+  r.controlLimit = _mm_set1_epi8(static_cast<char>(run.controlLimit));
+  r.extendedLimit = _mm_set1_epi8(static_cast<char>(run.extendedLimit));
+  r.controlOn = _mm_set1_epi8(run.controlConversion ? -1 : 0);
+  r.extendedOn = _mm_set1_epi8(run.extendedConversion ? -1 : 0);
+  r.x1A = _mm_set1_epi8(0x1A);
+  r.x1B = _mm_set1_epi8(0x1B);
+  r.x40 = _mm_set1_epi8(0x40);
+  r.x7F = _mm_set1_epi8(0x7F);
+  r.lineFeed = _mm_set1_epi8('\n');
+  return r;
+}
+
+// Unsigned b <= limit and b >= limit, as all-ones bytes.
+[[gnu::target("ssse3")]] inline __m128i atMost(__m128i b, __m128i limit) {
+  return _mm_cmpeq_epi8(_mm_min_epu8(b, limit), b);
+}
+[[gnu::target("ssse3")]] inline __m128i atLeast(__m128i b, __m128i limit) {
+  return _mm_cmpeq_epi8(_mm_max_epu8(b, limit), b);
+}
+
+}  // namespace
+
+// 16 bytes a step.  The element of b, by the rules in their order: 1Ah, 1Bh
+// and the carat character give two bytes, as does b up to the control limit
+// with control conversion on; b from the extended limit up gives three with
+// extended conversion on; every other b stands as itself.
+[[gnu::target("ssse3")]] void encodeBulkSsse3(EncodeBulkRun& run) {
+  const Rules128 r = rules128(run);
+  const uint32_t end = run.end;
+  const bool lineFeeds = run.lineFeedsStandRaw;
+  uint32_t dueAt = run.dueAt;
+  uint32_t at = run.at;
+  uint32_t out = run.out;
+  while (at + 16 <= end) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(workBufferMemory + at));
+    const __m128i isCarat = _mm_cmpeq_epi8(b, r.carat);
+    const __m128i twos = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(b, r.x1A), _mm_cmpeq_epi8(b, r.x1B)),
+        _mm_or_si128(isCarat, _mm_and_si128(r.controlOn, atMost(b, r.controlLimit))));
+    const __m128i threes =
+        _mm_andnot_si128(twos, _mm_and_si128(r.extendedOn, atLeast(b, r.extendedLimit)));
+    const __m128i escapes = _mm_or_si128(twos, threes);
+    Step step;
+    step.escapes = static_cast<uint32_t>(_mm_movemask_epi8(escapes));
+    step.threes = static_cast<uint32_t>(_mm_movemask_epi8(threes));
+    step.stops = 0;
+    if (step.escapes == 0 && !lineFeeds) {  // all raw
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(workBufferMemory + out), b);
+      if (out + 16 >= dueAt) {
+        // The byte that reaches `dueAt` ends the line.
+        uint32_t next = dueAt;
+        const uint32_t before = dueAt - out - 1;
+        if (!breakLine(run, next, dueAt)) {
+          at += before;
+          out += before;
+          break;
+        }
+        at += before + 1;
+        out = next;
+        continue;
+      }
+      at += 16;
+      out += 16;
+      continue;
+    }
+    // First, second and third bytes of every element.
+    const __m128i c = _mm_and_si128(b, r.x7F);
+    const __m128i hashForm = _mm_and_si128(r.controlOn, atMost(c, r.controlLimit));
+    const __m128i first = _mm_or_si128(_mm_and_si128(escapes, r.carat), _mm_andnot_si128(escapes, b));
+    const __m128i mark = _mm_or_si128(_mm_and_si128(hashForm, r.hash), _mm_andnot_si128(hashForm, r.plus));
+    const __m128i letter = _mm_add_epi8(b, r.x40);
+    __m128i second = _mm_or_si128(_mm_and_si128(twos, letter), _mm_andnot_si128(twos, mark));
+    second = _mm_or_si128(_mm_and_si128(isCarat, r.two), _mm_andnot_si128(isCarat, second));
+    const __m128i third = _mm_add_epi8(c, _mm_and_si128(hashForm, r.x40));
+    if (lineFeeds) {
+      const __m128i last = _mm_or_si128(_mm_and_si128(threes, third), _mm_andnot_si128(threes, b));
+      step.stops = static_cast<uint32_t>(
+          _mm_movemask_epi8(_mm_andnot_si128(twos, _mm_cmpeq_epi8(last, r.lineFeed))));
+    }
+    const __m128i lowPairs = _mm_unpacklo_epi32(first, second);
+    const __m128i highPairs = _mm_unpackhi_epi32(first, second);
+    const __m128i lowThirds = _mm_unpacklo_epi32(third, third);
+    const __m128i highThirds = _mm_unpackhi_epi32(third, third);
+    __m128i sources[4];
+    sources[0] = _mm_unpacklo_epi64(lowPairs, lowThirds);
+    sources[1] = _mm_unpackhi_epi64(lowPairs, lowThirds);
+    sources[2] = _mm_unpacklo_epi64(highPairs, highThirds);
+    sources[3] = _mm_unpackhi_epi64(highPairs, highThirds);
+    unsigned index[4];
+    uint32_t total = 0;
+    for (unsigned g = 0; g < 4; ++g) {
+      index[g] = groupIndex(step.escapes, step.threes, g);
+      total += kGroupShuffles.length[index[g]];
+    }
+    if (step.stops != 0 || out + total >= dueAt) {
+      if (takePart(run, sources, 4, step, dueAt, at, out)) continue;
+      break;
+    }
+    for (unsigned g = 0; g < 4; ++g) {
+      const __m128i mask =
+          _mm_load_si128(reinterpret_cast<const __m128i*>(kGroupShuffles.mask[index[g]]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(workBufferMemory + out),
+                       _mm_shuffle_epi8(sources[g], mask));
+      out += kGroupShuffles.length[index[g]];
+    }
+    at += 16;
+  }
+  run.at = at;
+  run.out = out;
+  run.dueAt = dueAt;
+}
+
+namespace {
+
+struct Rules256 {
+  __m256i carat, plus, hash, two, controlLimit, extendedLimit, controlOn, extendedOn;
+  __m256i x1A, x1B, x40, x7F, lineFeed;
+};
+
+[[gnu::target("avx2")]] inline Rules256 rules256(const EncodeBulkRun& run) {
+  Rules256 r;
+  r.carat = _mm256_set1_epi8(static_cast<char>(run.carat));
+  r.plus = _mm256_set1_epi8(static_cast<char>(run.plus));
+  r.hash = _mm256_set1_epi8(static_cast<char>(run.hash));
+  r.two = _mm256_set1_epi8('2');
+  r.controlLimit = _mm256_set1_epi8(static_cast<char>(run.controlLimit));
+  r.extendedLimit = _mm256_set1_epi8(static_cast<char>(run.extendedLimit));
+  r.controlOn = _mm256_set1_epi8(run.controlConversion ? -1 : 0);
+  r.extendedOn = _mm256_set1_epi8(run.extendedConversion ? -1 : 0);
+  r.x1A = _mm256_set1_epi8(0x1A);
+  r.x1B = _mm256_set1_epi8(0x1B);
+  r.x40 = _mm256_set1_epi8(0x40);
+  r.x7F = _mm256_set1_epi8(0x7F);
+  r.lineFeed = _mm256_set1_epi8('\n');
+  return r;
+}
+
+[[gnu::target("avx2")]] inline __m256i atMost(__m256i b, __m256i limit) {
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(b, limit), b);
+}
+[[gnu::target("avx2")]] inline __m256i atLeast(__m256i b, __m256i limit) {
+  return _mm256_cmpeq_epi8(_mm256_max_epu8(b, limit), b);
+}
+[[gnu::target("avx2")]] inline __m256i select(__m256i mask, __m256i yes, __m256i no) {
+  return _mm256_blendv_epi8(no, yes, mask);
+}
+
+[[gnu::target("avx2")]] inline __m256i groupMasks(unsigned low, unsigned high) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(
+          _mm_load_si128(reinterpret_cast<const __m128i*>(kGroupShuffles.mask[low]))),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kGroupShuffles.mask[high])), 1);
+}
+
+}  // namespace
+
+// 32 bytes a step, by the same rules as encodeBulkSsse3; the shuffles work
+// in the two 16-byte halves, groups 0 to 3 in the lower and 4 to 7 in the
+// upper.
+[[gnu::target("avx2,popcnt")]] void encodeBulkAvx2(EncodeBulkRun& run) {
+  const Rules256 r = rules256(run);
+  const uint32_t end = run.end;
+  const bool lineFeeds = run.lineFeedsStandRaw;
+  uint32_t dueAt = run.dueAt;
+  uint32_t at = run.at;
+  uint32_t out = run.out;
+  while (at + 32 <= end) {
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(workBufferMemory + at));
+    const __m256i isCarat = _mm256_cmpeq_epi8(b, r.carat);
+    const __m256i twos = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(b, r.x1A), _mm256_cmpeq_epi8(b, r.x1B)),
+        _mm256_or_si256(isCarat, _mm256_and_si256(r.controlOn, atMost(b, r.controlLimit))));
+    const __m256i threes =
+        _mm256_andnot_si256(twos, _mm256_and_si256(r.extendedOn, atLeast(b, r.extendedLimit)));
+    const __m256i escapes = _mm256_or_si256(twos, threes);
+    Step step;
+    step.escapes = static_cast<uint32_t>(_mm256_movemask_epi8(escapes));
+    step.threes = static_cast<uint32_t>(_mm256_movemask_epi8(threes));
+    step.stops = 0;
+    if (step.escapes == 0 && !lineFeeds) {  // all raw
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(workBufferMemory + out), b);
+      if (out + 32 >= dueAt) {
+        // The byte that reaches `dueAt` ends the line.
+        uint32_t next = dueAt;
+        const uint32_t before = dueAt - out - 1;
+        if (!breakLine(run, next, dueAt)) {
+          at += before;
+          out += before;
+          break;
+        }
+        at += before + 1;
+        out = next;
+        continue;
+      }
+      at += 32;
+      out += 32;
+      continue;
+    }
+    const __m256i c = _mm256_and_si256(b, r.x7F);
+    const __m256i hashForm = _mm256_and_si256(r.controlOn, atMost(c, r.controlLimit));
+    const __m256i first = select(escapes, r.carat, b);
+    const __m256i letter = _mm256_add_epi8(b, r.x40);
+    const __m256i second =
+        select(isCarat, r.two, select(twos, letter, select(hashForm, r.hash, r.plus)));
+    const __m256i third = _mm256_add_epi8(c, _mm256_and_si256(hashForm, r.x40));
+    if (lineFeeds) {
+      const __m256i last = select(threes, third, b);
+      step.stops = static_cast<uint32_t>(
+          _mm256_movemask_epi8(_mm256_andnot_si256(twos, _mm256_cmpeq_epi8(last, r.lineFeed))));
+    }
+    const __m256i lowPairs = _mm256_unpacklo_epi32(first, second);
+    const __m256i highPairs = _mm256_unpackhi_epi32(first, second);
+    const __m256i lowThirds = _mm256_unpacklo_epi32(third, third);
+    const __m256i highThirds = _mm256_unpackhi_epi32(third, third);
+    // Groups g and g + 4 in the halves of sources[g].
+    __m256i sources[4];
+    sources[0] = _mm256_unpacklo_epi64(lowPairs, lowThirds);
+    sources[1] = _mm256_unpackhi_epi64(lowPairs, lowThirds);
+    sources[2] = _mm256_unpacklo_epi64(highPairs, highThirds);
+    sources[3] = _mm256_unpackhi_epi64(highPairs, highThirds);
+    const uint32_t total = 32 + static_cast<uint32_t>(__builtin_popcount(step.escapes)) +
+                           static_cast<uint32_t>(__builtin_popcount(step.threes));
+    if (step.stops != 0 || out + total >= dueAt) {
+      __m128i halves[8];
+      for (unsigned g = 0; g < 4; ++g) {
+        halves[g] = _mm256_castsi256_si128(sources[g]);
+        halves[g + 4] = _mm256_extracti128_si256(sources[g], 1);
+      }
+      if (takePart(run, halves, 8, step, dueAt, at, out)) continue;
+      break;
+    }
+    __m256i spread[4];
+    unsigned low[4];
+    for (unsigned g = 0; g < 4; ++g) {
+      low[g] = groupIndex(step.escapes, step.threes, g);
+      spread[g] = _mm256_shuffle_epi8(sources[g],
+                                      groupMasks(low[g], groupIndex(step.escapes, step.threes, g + 4)));
+    }
+    for (unsigned g = 0; g < 4; ++g) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(workBufferMemory + out),
+                       _mm256_castsi256_si128(spread[g]));
+      out += kGroupShuffles.length[low[g]];
+    }
+    for (unsigned g = 0; g < 4; ++g) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(workBufferMemory + out),
+                       _mm256_extracti128_si256(spread[g], 1));
+      out += kGroupShuffles.length[groupIndex(step.escapes, step.threes, g + 4)];
+    }
+    at += 32;
+  }
+  run.at = at;
+  run.out = out;
+  run.dueAt = dueAt;
+}
+
+}  // namespace posix_host
+
+#endif

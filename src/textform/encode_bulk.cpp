@@ -1,0 +1,82 @@
+#include "textform/encode_bulk.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+const uint32_t kGroupSize = 8;  // elements between two looks at `dueAt`
+
+// Elements are stored four bytes at a time, the filler included: the next
+// element overwrites it.
+inline uint32_t putElement(const Element& e, uint32_t out) {
+  // Output offsets stay below 65,536, which lets the four stores be one.
+  const uint16_t at = static_cast<uint16_t>(out);
+  // The element's bytes are all read before the first store: the stores
+  // into the work buffer might otherwise change the table, for all the
+  // compiler knows, and the loads and stores would stay single bytes.
+  const uint8_t b0 = e.bytes[0], b1 = e.bytes[1], b2 = e.bytes[2], b3 = e.bytes[3];
+  workPut(at, b0);
+  workPut(at + 1u, b1);
+  workPut(at + 2u, b2);
+  workPut(at + 3u, b3);
+  return out + e.length;
+}
+
+// The line rule after an element that reached `dueAt`, when the kernel may
+// apply it: the soft line break and the next line's `dueAt`.  False when the
+// element must wait for the element-at-a-time loop.
+inline bool breakLine(EncodeBulkRun& run, uint32_t& out) {
+  if (run.lineLength == 0 || out + 3 >= run.writeAt) return false;
+  const uint16_t at = static_cast<uint16_t>(out);
+  workPut(at, run.carat);
+  workPut(at + 1u, '\r');
+  workPut(at + 2u, '\n');
+  out += 3;
+  run.dueAt = out + run.lineLength;
+  return true;
+}
+
+}  // namespace
+
+// Elements go in groups of eight with one look at `dueAt`; a group that
+// reaches it is taken back, and its elements go one at a time, the line
+// rule after each.  Where LF stands raw in the body every element goes
+// alone, since any of them may end a line.
+void encodeBulkPortable(EncodeBulkRun& run) {
+  const Element* const table = run.table;
+  const uint32_t end = run.end;
+  const bool inGroups = !run.lineFeedsStandRaw;
+  uint32_t at = run.at;
+  uint32_t out = run.out;
+  for (;;) {
+    if (inGroups) {
+      const uint32_t dueAt = run.dueAt;
+      while (at + kGroupSize <= end) {
+        uint32_t next = out;
+        for (uint32_t k = 0; k < kGroupSize; ++k) next = putElement(table[workGet(at + k)], next);
+        if (next >= dueAt) break;
+        out = next;
+        at += kGroupSize;
+      }
+    }
+    // One at a time up to the next line's start, or to the block's end.
+    bool broke = false;
+    while (!broke && at < end) {
+      const Element& e = table[workGet(at)];
+      if (e.endsWithLineFeed) break;
+      uint32_t next = out + e.length;
+      if (next >= run.dueAt) {
+        if (run.lineLength == 0 || next + 3 >= run.writeAt) break;
+        putElement(e, out);
+        broke = breakLine(run, next);
+      } else {
+        putElement(e, out);
+      }
+      out = next;
+      ++at;
+    }
+    if (!broke) break;
+  }
+  run.at = at;
+  run.out = out;
+}
