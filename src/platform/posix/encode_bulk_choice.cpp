@@ -14,7 +14,7 @@ EncodeBulkKernel kernelFunction(EncodeKernel kernel) {
   switch (kernel) {
     case EncodeKernel::kElementTable: return nullptr;
     case EncodeKernel::kPortable: return encodeBulkPortable;
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
     case EncodeKernel::kSsse3: return encodeBulkSsse3;
     case EncodeKernel::kAvx2: return encodeBulkAvx2;
 #else
@@ -40,7 +40,7 @@ bool cpuRunsEncodeKernel(EncodeKernel kernel) {
   switch (kernel) {
     case EncodeKernel::kElementTable:
     case EncodeKernel::kPortable: return true;
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
     case EncodeKernel::kSsse3: return __builtin_cpu_supports("ssse3");
     case EncodeKernel::kAvx2:
       return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");

@@ -3,7 +3,7 @@
 // settings, by the same rules in the same order as the element table, then
 // spreads the elements into place four bytes of input at a time with one
 // byte shuffle.  The contract is encodeBulkPortable's (textform/encode_bulk.h).
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 
 #include <immintrin.h>
 
@@ -143,8 +143,14 @@ struct Rules128 {
 // and the carat character give two bytes, as does b up to the control limit
 // with control conversion on; b from the extended limit up gives three with
 // extended conversion on; every other b stands as itself.
-[[gnu::target("ssse3")]] void encodeBulkSsse3(EncodeBulkRun& run) {
+//
+// Into the output block, with the line rule (kExpand false); or, for
+// takeLines, into `dest` from 0 with no line rule, marking in `starts` the
+// first byte of every element (kExpand true; `run` then holds no LF).
+template <bool kExpand>
+[[gnu::target("ssse3")]] void stepsSsse3(EncodeBulkRun& run, uint8_t* dest, uint8_t* starts) {
   const Rules128 r = rules128(run);
+  const __m128i firstFlags = _mm_setr_epi32(-1, 0, 0, 0);
   const uint32_t end = run.end;
   const bool lineFeeds = run.lineFeedsStandRaw;
   uint32_t dueAt = run.dueAt;
@@ -164,8 +170,9 @@ struct Rules128 {
     step.threes = static_cast<uint32_t>(_mm_movemask_epi8(threes));
     step.stops = 0;
     if (step.escapes == 0 && !lineFeeds) {  // all raw
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(workBufferMemory + out), b);
-      if (out + 16 >= dueAt) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + out), b);
+      if (kExpand) _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + out), _mm_set1_epi8(-1));
+      if (!kExpand && out + 16 >= dueAt) {
         // The byte that reaches `dueAt` ends the line.
         uint32_t next = dueAt;
         const uint32_t before = dueAt - out - 1;
@@ -211,15 +218,17 @@ struct Rules128 {
       index[g] = groupIndex(step.escapes, step.threes, g);
       total += kGroupShuffles.length[index[g]];
     }
-    if (step.stops != 0 || out + total >= dueAt) {
+    if (!kExpand && (step.stops != 0 || out + total >= dueAt)) {
       if (takePart(run, sources, 4, step, dueAt, at, out)) continue;
       break;
     }
     for (unsigned g = 0; g < 4; ++g) {
       const __m128i mask =
           _mm_load_si128(reinterpret_cast<const __m128i*>(kGroupShuffles.mask[index[g]]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(workBufferMemory + out),
-                       _mm_shuffle_epi8(sources[g], mask));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + out), _mm_shuffle_epi8(sources[g], mask));
+      if (kExpand) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + out), _mm_shuffle_epi8(firstFlags, mask));
+      }
       out += kGroupShuffles.length[index[g]];
     }
     at += 16;
@@ -276,8 +285,10 @@ struct Rules256 {
 // 32 bytes a step, by the same rules as encodeBulkSsse3; the shuffles work
 // in the two 16-byte halves, groups 0 to 3 in the lower and 4 to 7 in the
 // upper.
-[[gnu::target("avx2,popcnt")]] void encodeBulkAvx2(EncodeBulkRun& run) {
+template <bool kExpand>
+[[gnu::target("avx2,popcnt")]] void stepsAvx2(EncodeBulkRun& run, uint8_t* dest, uint8_t* starts) {
   const Rules256 r = rules256(run);
+  const __m256i firstFlags = _mm256_setr_epi32(-1, 0, 0, 0, -1, 0, 0, 0);
   const uint32_t end = run.end;
   const bool lineFeeds = run.lineFeedsStandRaw;
   uint32_t dueAt = run.dueAt;
@@ -297,8 +308,9 @@ struct Rules256 {
     step.threes = static_cast<uint32_t>(_mm256_movemask_epi8(threes));
     step.stops = 0;
     if (step.escapes == 0 && !lineFeeds) {  // all raw
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(workBufferMemory + out), b);
-      if (out + 32 >= dueAt) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + out), b);
+      if (kExpand) _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts + out), _mm256_set1_epi8(-1));
+      if (!kExpand && out + 32 >= dueAt) {
         // The byte that reaches `dueAt` ends the line.
         uint32_t next = dueAt;
         const uint32_t before = dueAt - out - 1;
@@ -339,7 +351,7 @@ struct Rules256 {
     sources[3] = _mm256_unpackhi_epi64(highPairs, highThirds);
     const uint32_t total = 32 + static_cast<uint32_t>(__builtin_popcount(step.escapes)) +
                            static_cast<uint32_t>(__builtin_popcount(step.threes));
-    if (step.stops != 0 || out + total >= dueAt) {
+    if (!kExpand && (step.stops != 0 || out + total >= dueAt)) {
       __m128i halves[8];
       for (unsigned g = 0; g < 4; ++g) {
         halves[g] = _mm256_castsi256_si128(sources[g]);
@@ -348,21 +360,27 @@ struct Rules256 {
       if (takePart(run, halves, 8, step, dueAt, at, out)) continue;
       break;
     }
-    __m256i spread[4];
+    __m256i spread[4], flags[4];
     unsigned low[4];
     for (unsigned g = 0; g < 4; ++g) {
       low[g] = groupIndex(step.escapes, step.threes, g);
-      spread[g] = _mm256_shuffle_epi8(sources[g],
-                                      groupMasks(low[g], groupIndex(step.escapes, step.threes, g + 4)));
+      const __m256i masks = groupMasks(low[g], groupIndex(step.escapes, step.threes, g + 4));
+      spread[g] = _mm256_shuffle_epi8(sources[g], masks);
+      if (kExpand) flags[g] = _mm256_shuffle_epi8(firstFlags, masks);
     }
     for (unsigned g = 0; g < 4; ++g) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(workBufferMemory + out),
-                       _mm256_castsi256_si128(spread[g]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + out), _mm256_castsi256_si128(spread[g]));
+      if (kExpand) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + out), _mm256_castsi256_si128(flags[g]));
+      }
       out += kGroupShuffles.length[low[g]];
     }
     for (unsigned g = 0; g < 4; ++g) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(workBufferMemory + out),
-                       _mm256_extracti128_si256(spread[g], 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + out), _mm256_extracti128_si256(spread[g], 1));
+      if (kExpand) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + out),
+                         _mm256_extracti128_si256(flags[g], 1));
+      }
       out += kGroupShuffles.length[groupIndex(step.escapes, step.threes, g + 4)];
     }
     at += 32;
@@ -370,6 +388,118 @@ struct Rules256 {
   run.at = at;
   run.out = out;
   run.dueAt = dueAt;
+}
+
+namespace {
+
+// Input bytes that the two-pass kernels spread at once: their elements and
+// element marks fit in the first level cache beside the blocks.
+const uint32_t kSpreadInput = 2048;
+alignas(32) uint8_t spreadBytes[3 * kSpreadInput + 64];
+alignas(32) uint8_t spreadStarts[3 * kSpreadInput + 64];
+
+// Copies `count` bytes, 16 at a time: up to 15 bytes more land behind them.
+inline void copyLine(uint8_t* to, const uint8_t* from, uint32_t count) {
+  for (uint32_t k = 0; k < count; k += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+  }
+}
+
+// The first element start at or behind `from`; the mark behind the last
+// element guarantees one within 3 bytes of any place up to it.
+inline uint32_t nextStart(uint32_t from) {
+  const uint32_t marks = static_cast<uint32_t>(_mm_movemask_epi8(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(spreadStarts + from))));
+  return from + static_cast<uint32_t>(__builtin_ctz(marks));
+}
+
+// The elements that begin before `place`.
+inline uint32_t startsBefore(uint32_t place) {
+  uint32_t count = 0;
+  for (uint32_t k = 0; k < place; ++k) count += spreadStarts[k] != 0;
+  return count;
+}
+
+// The second pass: the spread elements of `taken` input bytes (`length`
+// bytes from spreadBytes) go to the output block with their soft line
+// breaks.  Each line ends behind the element that reaches `dueAt`: the
+// first element start at or behind the place where the line is full.  A
+// line whose soft line break would bring a check point that writes ends
+// the kernel before that line's last element.  Returns whether all went.
+bool takeLines(EncodeBulkRun& run, uint32_t taken, uint32_t length) {
+  uint32_t out = run.out;
+  uint32_t dueAt = run.dueAt;
+  uint32_t from = 0;
+  for (;;) {
+    const uint32_t full = from + (dueAt - out);
+    if (full > length) {  // the line goes on in the next spread
+      copyLine(workBufferMemory + out, spreadBytes + from, length - from);
+      run.out = out + (length - from);
+      run.dueAt = dueAt;
+      run.at += taken;
+      return true;
+    }
+    const uint32_t lineEnd = nextStart(full);
+    const uint32_t next = out + (lineEnd - from);
+    if (next + 3 >= run.writeAt) {
+      // The line's last element waits for the encoder's loop.
+      uint32_t last = lineEnd - 1;
+      while (spreadStarts[last] == 0) --last;
+      copyLine(workBufferMemory + out, spreadBytes + from, last - from);
+      run.out = out + (last - from);
+      run.dueAt = dueAt;
+      run.at += startsBefore(last);
+      return false;
+    }
+    copyLine(workBufferMemory + out, spreadBytes + from, lineEnd - from);
+    workBufferMemory[next] = run.carat;
+    workBufferMemory[next + 1] = '\r';
+    workBufferMemory[next + 2] = '\n';
+    out = next + 3;
+    dueAt = out + run.lineLength;
+    from = lineEnd;
+  }
+}
+
+// With a line length and no raw LF: each spread of input first becomes its
+// elements, with no look at the lines, then the lines are cut from them.
+template <typename Spread>
+void spreadThenCut(EncodeBulkRun& run, uint32_t step, Spread spread) {
+  for (;;) {
+    uint32_t taken = run.end - run.at;
+    if (taken > kSpreadInput) taken = kSpreadInput;
+    taken -= taken % step;
+    if (taken == 0) return;
+    EncodeBulkRun part = run;
+    part.out = 0;
+    part.end = run.at + taken;
+    part.dueAt = 0xFFFFFFFFu;
+    spread(part);
+    const uint32_t length = part.out;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(spreadStarts + length), _mm_set1_epi8(-1));
+    if (!takeLines(run, taken, length)) return;
+  }
+}
+
+}  // namespace
+
+void encodeBulkSsse3(EncodeBulkRun& run) {
+  if (run.lineLength == 0 || run.lineFeedsStandRaw) {
+    return stepsSsse3<false>(run, workBufferMemory, nullptr);
+  }
+  spreadThenCut(run, 16, [](EncodeBulkRun& part) {
+    stepsSsse3<true>(part, spreadBytes, spreadStarts);
+  });
+}
+
+void encodeBulkAvx2(EncodeBulkRun& run) {
+  if (run.lineLength == 0 || run.lineFeedsStandRaw) {
+    return stepsAvx2<false>(run, workBufferMemory, nullptr);
+  }
+  spreadThenCut(run, 32, [](EncodeBulkRun& part) {
+    stepsAvx2<true>(part, spreadBytes, spreadStarts);
+  });
 }
 
 }  // namespace posix_host
