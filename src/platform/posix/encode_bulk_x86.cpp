@@ -42,6 +42,25 @@ constexpr GroupShuffles makeGroupShuffles() {
 
 constexpr GroupShuffles kGroupShuffles = makeGroupShuffles();
 
+// The same for eight elements of one or two bytes, for steps without a
+// three-byte element: the index has bit j set when element j is an escape;
+// the source holds the eight first bytes, then the eight second bytes.
+constexpr GroupShuffles makePairShuffles() {
+  GroupShuffles s = {};
+  for (unsigned index = 0; index < 256; ++index) {
+    unsigned n = 0;
+    for (unsigned j = 0; j < 8; ++j) {
+      s.mask[index][n++] = static_cast<uint8_t>(j);
+      if ((index >> j) & 1) s.mask[index][n++] = static_cast<uint8_t>(8 + j);
+    }
+    s.length[index] = static_cast<uint8_t>(n);
+    while (n < 16) s.mask[index][n++] = 0x80;
+  }
+  return s;
+}
+
+constexpr GroupShuffles kPairShuffles = makePairShuffles();
+
 inline unsigned groupIndex(uint32_t escapes, uint32_t threes, unsigned group) {
   return ((escapes >> (4 * group)) & 15) | (((threes >> (4 * group)) & 15) << 4);
 }
@@ -203,6 +222,22 @@ template <bool kExpand>
       step.stops = static_cast<uint32_t>(
           _mm_movemask_epi8(_mm_andnot_si128(twos, _mm_cmpeq_epi8(last, r.lineFeed))));
     }
+    if (kExpand && step.threes == 0) {  // two groups of eight
+      const __m128i flagSource = _mm_setr_epi32(-1, -1, 0, 0);
+      for (unsigned g = 0; g < 2; ++g) {
+        const unsigned index = (step.escapes >> (8 * g)) & 0xFF;
+        const __m128i mask =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kPairShuffles.mask[index]));
+        const __m128i source = g == 0 ? _mm_unpacklo_epi64(first, second)
+                                      : _mm_unpackhi_epi64(first, second);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + out), _mm_shuffle_epi8(source, mask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + out),
+                         _mm_shuffle_epi8(flagSource, mask));
+        out += kPairShuffles.length[index];
+      }
+      at += 16;
+      continue;
+    }
     const __m128i lowPairs = _mm_unpacklo_epi32(first, second);
     const __m128i highPairs = _mm_unpackhi_epi32(first, second);
     const __m128i lowThirds = _mm_unpacklo_epi32(third, third);
@@ -338,6 +373,40 @@ template <bool kExpand>
       const __m256i last = select(threes, third, b);
       step.stops = static_cast<uint32_t>(
           _mm256_movemask_epi8(_mm256_andnot_si256(twos, _mm256_cmpeq_epi8(last, r.lineFeed))));
+    }
+    if (kExpand && step.threes == 0) {  // four groups of eight
+      const __m256i flagSource = _mm256_setr_epi32(-1, -1, 0, 0, -1, -1, 0, 0);
+      const __m256i low = _mm256_unpacklo_epi64(first, second);   // groups 0 and 2
+      const __m256i high = _mm256_unpackhi_epi64(first, second);  // groups 1 and 3
+      const unsigned index[4] = {step.escapes & 0xFF, (step.escapes >> 8) & 0xFF,
+                                 (step.escapes >> 16) & 0xFF, step.escapes >> 24};
+      const __m256i lowMasks = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(
+              _mm_load_si128(reinterpret_cast<const __m128i*>(kPairShuffles.mask[index[0]]))),
+          _mm_load_si128(reinterpret_cast<const __m128i*>(kPairShuffles.mask[index[2]])), 1);
+      const __m256i highMasks = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(
+              _mm_load_si128(reinterpret_cast<const __m128i*>(kPairShuffles.mask[index[1]]))),
+          _mm_load_si128(reinterpret_cast<const __m128i*>(kPairShuffles.mask[index[3]])), 1);
+      const __m256i spreadLow = _mm256_shuffle_epi8(low, lowMasks);
+      const __m256i spreadHigh = _mm256_shuffle_epi8(high, highMasks);
+      const __m256i flagsLow = _mm256_shuffle_epi8(flagSource, lowMasks);
+      const __m256i flagsHigh = _mm256_shuffle_epi8(flagSource, highMasks);
+      const uint32_t o1 = out + kPairShuffles.length[index[0]];
+      const uint32_t o2 = o1 + kPairShuffles.length[index[1]];
+      const uint32_t o3 = o2 + kPairShuffles.length[index[2]];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + out), _mm256_castsi256_si128(spreadLow));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + out), _mm256_castsi256_si128(flagsLow));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + o1), _mm256_castsi256_si128(spreadHigh));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + o1), _mm256_castsi256_si128(flagsHigh));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + o2), _mm256_extracti128_si256(spreadLow, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + o2), _mm256_extracti128_si256(flagsLow, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + o3), _mm256_extracti128_si256(spreadHigh, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + o3),
+                       _mm256_extracti128_si256(flagsHigh, 1));
+      out = o3 + kPairShuffles.length[index[3]];
+      at += 32;
+      continue;
     }
     const __m256i lowPairs = _mm256_unpacklo_epi32(first, second);
     const __m256i highPairs = _mm256_unpackhi_epi32(first, second);
