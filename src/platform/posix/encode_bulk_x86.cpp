@@ -208,21 +208,12 @@ template <bool kExpand>
       out += 16;
       continue;
     }
-    // First, second and third bytes of every element.
-    const __m128i c = _mm_and_si128(b, r.x7F);
-    const __m128i hashForm = _mm_and_si128(r.controlOn, atMost(c, r.controlLimit));
-    const __m128i first = _mm_or_si128(_mm_and_si128(escapes, r.carat), _mm_andnot_si128(escapes, b));
-    const __m128i mark = _mm_or_si128(_mm_and_si128(hashForm, r.hash), _mm_andnot_si128(hashForm, r.plus));
-    const __m128i letter = _mm_add_epi8(b, r.x40);
-    __m128i second = _mm_or_si128(_mm_and_si128(twos, letter), _mm_andnot_si128(twos, mark));
-    second = _mm_or_si128(_mm_and_si128(isCarat, r.two), _mm_andnot_si128(isCarat, second));
-    const __m128i third = _mm_add_epi8(c, _mm_and_si128(hashForm, r.x40));
-    if (lineFeeds) {
-      const __m128i last = _mm_or_si128(_mm_and_si128(threes, third), _mm_andnot_si128(threes, b));
-      step.stops = static_cast<uint32_t>(
-          _mm_movemask_epi8(_mm_andnot_si128(twos, _mm_cmpeq_epi8(last, r.lineFeed))));
-    }
     if (kExpand && step.threes == 0) {  // two groups of eight
+      const __m128i first =
+          _mm_or_si128(_mm_and_si128(escapes, r.carat), _mm_andnot_si128(escapes, b));
+      const __m128i letter = _mm_add_epi8(b, r.x40);
+      const __m128i second =
+          _mm_or_si128(_mm_and_si128(isCarat, r.two), _mm_andnot_si128(isCarat, letter));
       const __m128i flagSource = _mm_setr_epi32(-1, -1, 0, 0);
       for (unsigned g = 0; g < 2; ++g) {
         const unsigned index = (step.escapes >> (8 * g)) & 0xFF;
@@ -237,6 +228,20 @@ template <bool kExpand>
       }
       at += 16;
       continue;
+    }
+    // First, second and third bytes of every element.
+    const __m128i c = _mm_and_si128(b, r.x7F);
+    const __m128i hashForm = _mm_and_si128(r.controlOn, atMost(c, r.controlLimit));
+    const __m128i first = _mm_or_si128(_mm_and_si128(escapes, r.carat), _mm_andnot_si128(escapes, b));
+    const __m128i mark = _mm_or_si128(_mm_and_si128(hashForm, r.hash), _mm_andnot_si128(hashForm, r.plus));
+    const __m128i letter = _mm_add_epi8(b, r.x40);
+    __m128i second = _mm_or_si128(_mm_and_si128(twos, letter), _mm_andnot_si128(twos, mark));
+    second = _mm_or_si128(_mm_and_si128(isCarat, r.two), _mm_andnot_si128(isCarat, second));
+    const __m128i third = _mm_add_epi8(c, _mm_and_si128(hashForm, r.x40));
+    if (lineFeeds) {
+      const __m128i last = _mm_or_si128(_mm_and_si128(threes, third), _mm_andnot_si128(threes, b));
+      step.stops = static_cast<uint32_t>(
+          _mm_movemask_epi8(_mm_andnot_si128(twos, _mm_cmpeq_epi8(last, r.lineFeed))));
     }
     const __m128i lowPairs = _mm_unpacklo_epi32(first, second);
     const __m128i highPairs = _mm_unpackhi_epi32(first, second);
@@ -362,19 +367,9 @@ template <bool kExpand>
       out += 32;
       continue;
     }
-    const __m256i c = _mm256_and_si256(b, r.x7F);
-    const __m256i hashForm = _mm256_and_si256(r.controlOn, atMost(c, r.controlLimit));
-    const __m256i first = select(escapes, r.carat, b);
-    const __m256i letter = _mm256_add_epi8(b, r.x40);
-    const __m256i second =
-        select(isCarat, r.two, select(twos, letter, select(hashForm, r.hash, r.plus)));
-    const __m256i third = _mm256_add_epi8(c, _mm256_and_si256(hashForm, r.x40));
-    if (lineFeeds) {
-      const __m256i last = select(threes, third, b);
-      step.stops = static_cast<uint32_t>(
-          _mm256_movemask_epi8(_mm256_andnot_si256(twos, _mm256_cmpeq_epi8(last, r.lineFeed))));
-    }
     if (kExpand && step.threes == 0) {  // four groups of eight
+      const __m256i first = select(escapes, r.carat, b);
+      const __m256i second = select(isCarat, r.two, _mm256_add_epi8(b, r.x40));
       const __m256i flagSource = _mm256_setr_epi32(-1, -1, 0, 0, -1, -1, 0, 0);
       const __m256i low = _mm256_unpacklo_epi64(first, second);   // groups 0 and 2
       const __m256i high = _mm256_unpackhi_epi64(first, second);  // groups 1 and 3
@@ -407,6 +402,18 @@ template <bool kExpand>
       out = o3 + kPairShuffles.length[index[3]];
       at += 32;
       continue;
+    }
+    const __m256i c = _mm256_and_si256(b, r.x7F);
+    const __m256i hashForm = _mm256_and_si256(r.controlOn, atMost(c, r.controlLimit));
+    const __m256i first = select(escapes, r.carat, b);
+    const __m256i letter = _mm256_add_epi8(b, r.x40);
+    const __m256i second =
+        select(isCarat, r.two, select(twos, letter, select(hashForm, r.hash, r.plus)));
+    const __m256i third = _mm256_add_epi8(c, _mm256_and_si256(hashForm, r.x40));
+    if (lineFeeds) {
+      const __m256i last = select(threes, third, b);
+      step.stops = static_cast<uint32_t>(
+          _mm256_movemask_epi8(_mm256_andnot_si256(twos, _mm256_cmpeq_epi8(last, r.lineFeed))));
     }
     const __m256i lowPairs = _mm256_unpacklo_epi32(first, second);
     const __m256i highPairs = _mm256_unpackhi_epi32(first, second);
