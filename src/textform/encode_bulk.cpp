@@ -22,35 +22,26 @@ inline uint32_t putElement(const Element& e, uint32_t out) {
   return out + e.length;
 }
 
-// The line rule after an element that reached `dueAt`, when the kernel may
-// apply it: the soft line break and the next line's `dueAt`.  False when the
-// element must wait for the element-at-a-time loop.
-inline bool breakLine(EncodeBulkRun& run, uint32_t& out) {
-  if (run.lineLength == 0 || out + 3 >= run.writeAt) return false;
-  const uint16_t at = static_cast<uint16_t>(out);
-  workPut(at, run.carat);
-  workPut(at + 1u, '\r');
-  workPut(at + 2u, '\n');
-  out += 3;
-  run.dueAt = out + run.lineLength;
-  return true;
-}
-
 }  // namespace
 
 // Elements go in groups of eight with one look at `dueAt`; a group that
 // reaches it is taken back, and its elements go one at a time, the line
 // rule after each.  Where LF stands raw in the body every element goes
-// alone, since any of them may end a line.
+// alone, since any of them may end a line.  The run's fields live in locals:
+// the stores into the work buffer might change the record, for all the
+// compiler knows, and it would read them again after each.
 void encodeBulkPortable(EncodeBulkRun& run) {
   const Element* const table = run.table;
   const uint32_t end = run.end;
+  const uint32_t writeAt = run.writeAt;
+  const uint32_t lineLength = run.lineLength;
+  const uint8_t carat = run.carat;
   const bool inGroups = !run.lineFeedsStandRaw;
   uint32_t at = run.at;
   uint32_t out = run.out;
+  uint32_t dueAt = run.dueAt;
   for (;;) {
     if (inGroups) {
-      const uint32_t dueAt = run.dueAt;
       while (at + kGroupSize <= end) {
         uint32_t next = out;
         for (uint32_t k = 0; k < kGroupSize; ++k) next = putElement(table[workGet(at + k)], next);
@@ -65,10 +56,17 @@ void encodeBulkPortable(EncodeBulkRun& run) {
       const Element& e = table[workGet(at)];
       if (e.endsWithLineFeed) break;
       uint32_t next = out + e.length;
-      if (next >= run.dueAt) {
-        if (run.lineLength == 0 || next + 3 >= run.writeAt) break;
+      if (next >= dueAt) {
+        // The line rule, unless the check point after it writes.
+        if (lineLength == 0 || next + 3 >= writeAt) break;
         putElement(e, out);
-        broke = breakLine(run, next);
+        const uint16_t place = static_cast<uint16_t>(next);
+        workPut(place, carat);
+        workPut(place + 1u, '\r');
+        workPut(place + 2u, '\n');
+        next += 3;
+        dueAt = next + lineLength;
+        broke = true;
       } else {
         putElement(e, out);
       }
@@ -79,4 +77,5 @@ void encodeBulkPortable(EncodeBulkRun& run) {
   }
   run.at = at;
   run.out = out;
+  run.dueAt = dueAt;
 }

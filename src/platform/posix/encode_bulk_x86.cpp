@@ -504,6 +504,9 @@ inline uint32_t startsBefore(uint32_t place) {
 // line whose soft line break would bring a check point that writes ends
 // the kernel before that line's last element.  Returns whether all went.
 bool takeLines(EncodeBulkRun& run, uint32_t taken, uint32_t length) {
+  const uint32_t writeAt = run.writeAt;
+  const uint32_t lineLength = run.lineLength;
+  const uint8_t carat = run.carat;
   uint32_t out = run.out;
   uint32_t dueAt = run.dueAt;
   uint32_t from = 0;
@@ -518,7 +521,7 @@ bool takeLines(EncodeBulkRun& run, uint32_t taken, uint32_t length) {
     }
     const uint32_t lineEnd = nextStart(full);
     const uint32_t next = out + (lineEnd - from);
-    if (next + 3 >= run.writeAt) {
+    if (next + 3 >= writeAt) {
       // The line's last element waits for the encoder's loop.
       uint32_t last = lineEnd - 1;
       while (spreadStarts[last] == 0) --last;
@@ -529,11 +532,11 @@ bool takeLines(EncodeBulkRun& run, uint32_t taken, uint32_t length) {
       return false;
     }
     copyLine(workBufferMemory + out, spreadBytes + from, lineEnd - from);
-    workBufferMemory[next] = run.carat;
+    workBufferMemory[next] = carat;
     workBufferMemory[next + 1] = '\r';
     workBufferMemory[next + 2] = '\n';
     out = next + 3;
-    dueAt = out + run.lineLength;
+    dueAt = out + lineLength;
     from = lineEnd;
   }
 }
