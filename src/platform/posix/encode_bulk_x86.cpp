@@ -325,7 +325,9 @@ struct Rules256 {
 // 32 bytes a step, by the same rules as encodeBulkSsse3; the shuffles work
 // in the two 16-byte halves, groups 0 to 3 in the lower and 4 to 7 in the
 // upper.
-template <bool kExpand>
+// kExtended false: the run has extended conversion off, so that no element
+// has three bytes.
+template <bool kExpand, bool kExtended>
 [[gnu::target("avx2,popcnt")]] void stepsAvx2(EncodeBulkRun& run, uint8_t* dest, uint8_t* starts) {
   const Rules256 r = rules256(run);
   const __m256i firstFlags = _mm256_setr_epi32(-1, 0, 0, 0, -1, 0, 0, 0);
@@ -341,11 +343,11 @@ template <bool kExpand>
         _mm256_or_si256(_mm256_cmpeq_epi8(b, r.x1A), _mm256_cmpeq_epi8(b, r.x1B)),
         _mm256_or_si256(isCarat, _mm256_and_si256(r.controlOn, atMost(b, r.controlLimit))));
     const __m256i threes =
-        _mm256_andnot_si256(twos, _mm256_and_si256(r.extendedOn, atLeast(b, r.extendedLimit)));
+        kExtended ? _mm256_andnot_si256(twos, atLeast(b, r.extendedLimit)) : _mm256_setzero_si256();
     const __m256i escapes = _mm256_or_si256(twos, threes);
     Step step;
     step.escapes = static_cast<uint32_t>(_mm256_movemask_epi8(escapes));
-    step.threes = static_cast<uint32_t>(_mm256_movemask_epi8(threes));
+    step.threes = kExtended ? static_cast<uint32_t>(_mm256_movemask_epi8(threes)) : 0;
     step.stops = 0;
     if (step.escapes == 0 && !lineFeeds) {  // all raw
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + out), b);
@@ -574,10 +576,15 @@ void encodeBulkSsse3(EncodeBulkRun& run) {
 
 void encodeBulkAvx2(EncodeBulkRun& run) {
   if (run.lineLength == 0 || run.lineFeedsStandRaw) {
-    return stepsAvx2<false>(run, workBufferMemory, nullptr);
+    if (!run.extendedConversion) return stepsAvx2<false, false>(run, workBufferMemory, nullptr);
+    return stepsAvx2<false, true>(run, workBufferMemory, nullptr);
   }
   spreadThenCut(run, 32, [](EncodeBulkRun& part) {
-    stepsAvx2<true>(part, spreadBytes, spreadStarts);
+    if (part.extendedConversion) {
+      stepsAvx2<true, true>(part, spreadBytes, spreadStarts);
+    } else {
+      stepsAvx2<true, false>(part, spreadBytes, spreadStarts);
+    }
   });
 }
 
