@@ -14,6 +14,21 @@ namespace posix_host {
 
 namespace {
 
+// Unaligned stores and an aligned load of 16 and 32 bytes.
+inline void store16(uint8_t* to, __m128i bytes) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+}
+inline __m128i load16(const uint8_t* from) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(from));
+}
+// The bytes of `yes` where `mask` is all ones, of `no` where it is zero.
+inline __m128i select16(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+[[gnu::target("avx2")]] inline void store32(uint8_t* to, __m256i bytes) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), bytes);
+}
+
 // The shuffle that spreads four elements: for an index whose low nibble has
 // bit j set when element j is an escape and whose high nibble has bit j set
 // when it has three bytes, from a source holding the four first bytes, then
@@ -98,9 +113,8 @@ inline bool breakLine(EncodeBulkRun& run, uint32_t& out, uint32_t& dueAt) {
   unsigned taken = 0;
   for (unsigned g = 0; g < groups; ++g) {
     const unsigned index = groupIndex(step.escapes, step.threes, g);
-    const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kGroupShuffles.mask[index]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(workBufferMemory + out),
-                     _mm_shuffle_epi8(sources[g], mask));
+    const __m128i mask = load16(kGroupShuffles.mask[index]);
+    store16(workBufferMemory + out, _mm_shuffle_epi8(sources[g], mask));
     const uint32_t length = kGroupShuffles.length[index];
     if (taken + 4 <= limit && out + length < dueAt) {
       out += length;
@@ -189,8 +203,8 @@ template <bool kExpand>
     step.threes = static_cast<uint32_t>(_mm_movemask_epi8(threes));
     step.stops = 0;
     if (step.escapes == 0 && !lineFeeds) {  // all raw
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + out), b);
-      if (kExpand) _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + out), _mm_set1_epi8(-1));
+      store16(dest + out, b);
+      if (kExpand) store16(starts + out, _mm_set1_epi8(-1));
       if (!kExpand && out + 16 >= dueAt) {
         // The byte that reaches `dueAt` ends the line.
         uint32_t next = dueAt;
@@ -209,21 +223,17 @@ template <bool kExpand>
       continue;
     }
     if (kExpand && step.threes == 0) {  // two groups of eight
-      const __m128i first =
-          _mm_or_si128(_mm_and_si128(escapes, r.carat), _mm_andnot_si128(escapes, b));
+      const __m128i first = select16(escapes, r.carat, b);
       const __m128i letter = _mm_add_epi8(b, r.x40);
-      const __m128i second =
-          _mm_or_si128(_mm_and_si128(isCarat, r.two), _mm_andnot_si128(isCarat, letter));
+      const __m128i second = select16(isCarat, r.two, letter);
       const __m128i flagSource = _mm_setr_epi32(-1, -1, 0, 0);
       for (unsigned g = 0; g < 2; ++g) {
         const unsigned index = (step.escapes >> (8 * g)) & 0xFF;
-        const __m128i mask =
-            _mm_load_si128(reinterpret_cast<const __m128i*>(kPairShuffles.mask[index]));
+        const __m128i mask = load16(kPairShuffles.mask[index]);
         const __m128i source = g == 0 ? _mm_unpacklo_epi64(first, second)
                                       : _mm_unpackhi_epi64(first, second);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + out), _mm_shuffle_epi8(source, mask));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + out),
-                         _mm_shuffle_epi8(flagSource, mask));
+        store16(dest + out, _mm_shuffle_epi8(source, mask));
+        store16(starts + out, _mm_shuffle_epi8(flagSource, mask));
         out += kPairShuffles.length[index];
       }
       at += 16;
@@ -232,14 +242,14 @@ template <bool kExpand>
     // First, second and third bytes of every element.
     const __m128i c = _mm_and_si128(b, r.x7F);
     const __m128i hashForm = _mm_and_si128(r.controlOn, atMost(c, r.controlLimit));
-    const __m128i first = _mm_or_si128(_mm_and_si128(escapes, r.carat), _mm_andnot_si128(escapes, b));
-    const __m128i mark = _mm_or_si128(_mm_and_si128(hashForm, r.hash), _mm_andnot_si128(hashForm, r.plus));
+    const __m128i first = select16(escapes, r.carat, b);
+    const __m128i mark = select16(hashForm, r.hash, r.plus);
     const __m128i letter = _mm_add_epi8(b, r.x40);
-    __m128i second = _mm_or_si128(_mm_and_si128(twos, letter), _mm_andnot_si128(twos, mark));
-    second = _mm_or_si128(_mm_and_si128(isCarat, r.two), _mm_andnot_si128(isCarat, second));
+    __m128i second = select16(twos, letter, mark);
+    second = select16(isCarat, r.two, second);
     const __m128i third = _mm_add_epi8(c, _mm_and_si128(hashForm, r.x40));
     if (lineFeeds) {
-      const __m128i last = _mm_or_si128(_mm_and_si128(threes, third), _mm_andnot_si128(threes, b));
+      const __m128i last = select16(threes, third, b);
       step.stops = static_cast<uint32_t>(
           _mm_movemask_epi8(_mm_andnot_si128(twos, _mm_cmpeq_epi8(last, r.lineFeed))));
     }
@@ -263,11 +273,10 @@ template <bool kExpand>
       break;
     }
     for (unsigned g = 0; g < 4; ++g) {
-      const __m128i mask =
-          _mm_load_si128(reinterpret_cast<const __m128i*>(kGroupShuffles.mask[index[g]]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + out), _mm_shuffle_epi8(sources[g], mask));
+      const __m128i mask = load16(kGroupShuffles.mask[index[g]]);
+      store16(dest + out, _mm_shuffle_epi8(sources[g], mask));
       if (kExpand) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + out), _mm_shuffle_epi8(firstFlags, mask));
+        store16(starts + out, _mm_shuffle_epi8(firstFlags, mask));
       }
       out += kGroupShuffles.length[index[g]];
     }
@@ -316,8 +325,8 @@ struct Rules256 {
 [[gnu::target("avx2")]] inline __m256i groupMasks(unsigned low, unsigned high) {
   return _mm256_inserti128_si256(
       _mm256_castsi128_si256(
-          _mm_load_si128(reinterpret_cast<const __m128i*>(kGroupShuffles.mask[low]))),
-      _mm_load_si128(reinterpret_cast<const __m128i*>(kGroupShuffles.mask[high])), 1);
+          load16(kGroupShuffles.mask[low])),
+      load16(kGroupShuffles.mask[high]), 1);
 }
 
 }  // namespace
@@ -350,8 +359,8 @@ template <bool kExpand, bool kExtended>
     step.threes = kExtended ? static_cast<uint32_t>(_mm256_movemask_epi8(threes)) : 0;
     step.stops = 0;
     if (step.escapes == 0 && !lineFeeds) {  // all raw
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + out), b);
-      if (kExpand) _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts + out), _mm256_set1_epi8(-1));
+      store32(dest + out, b);
+      if (kExpand) store32(starts + out, _mm256_set1_epi8(-1));
       if (!kExpand && out + 32 >= dueAt) {
         // The byte that reaches `dueAt` ends the line.
         uint32_t next = dueAt;
@@ -379,12 +388,12 @@ template <bool kExpand, bool kExtended>
                                  (step.escapes >> 16) & 0xFF, step.escapes >> 24};
       const __m256i lowMasks = _mm256_inserti128_si256(
           _mm256_castsi128_si256(
-              _mm_load_si128(reinterpret_cast<const __m128i*>(kPairShuffles.mask[index[0]]))),
-          _mm_load_si128(reinterpret_cast<const __m128i*>(kPairShuffles.mask[index[2]])), 1);
+              load16(kPairShuffles.mask[index[0]])),
+          load16(kPairShuffles.mask[index[2]]), 1);
       const __m256i highMasks = _mm256_inserti128_si256(
           _mm256_castsi128_si256(
-              _mm_load_si128(reinterpret_cast<const __m128i*>(kPairShuffles.mask[index[1]]))),
-          _mm_load_si128(reinterpret_cast<const __m128i*>(kPairShuffles.mask[index[3]])), 1);
+              load16(kPairShuffles.mask[index[1]])),
+          load16(kPairShuffles.mask[index[3]]), 1);
       const __m256i spreadLow = _mm256_shuffle_epi8(low, lowMasks);
       const __m256i spreadHigh = _mm256_shuffle_epi8(high, highMasks);
       const __m256i flagsLow = _mm256_shuffle_epi8(flagSource, lowMasks);
@@ -392,15 +401,14 @@ template <bool kExpand, bool kExtended>
       const uint32_t o1 = out + kPairShuffles.length[index[0]];
       const uint32_t o2 = o1 + kPairShuffles.length[index[1]];
       const uint32_t o3 = o2 + kPairShuffles.length[index[2]];
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + out), _mm256_castsi256_si128(spreadLow));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + out), _mm256_castsi256_si128(flagsLow));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + o1), _mm256_castsi256_si128(spreadHigh));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + o1), _mm256_castsi256_si128(flagsHigh));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + o2), _mm256_extracti128_si256(spreadLow, 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + o2), _mm256_extracti128_si256(flagsLow, 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + o3), _mm256_extracti128_si256(spreadHigh, 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + o3),
-                       _mm256_extracti128_si256(flagsHigh, 1));
+      store16(dest + out, _mm256_castsi256_si128(spreadLow));
+      store16(starts + out, _mm256_castsi256_si128(flagsLow));
+      store16(dest + o1, _mm256_castsi256_si128(spreadHigh));
+      store16(starts + o1, _mm256_castsi256_si128(flagsHigh));
+      store16(dest + o2, _mm256_extracti128_si256(spreadLow, 1));
+      store16(starts + o2, _mm256_extracti128_si256(flagsLow, 1));
+      store16(dest + o3, _mm256_extracti128_si256(spreadHigh, 1));
+      store16(starts + o3, _mm256_extracti128_si256(flagsHigh, 1));
       out = o3 + kPairShuffles.length[index[3]];
       at += 32;
       continue;
@@ -447,17 +455,16 @@ template <bool kExpand, bool kExtended>
       if (kExpand) flags[g] = _mm256_shuffle_epi8(firstFlags, masks);
     }
     for (unsigned g = 0; g < 4; ++g) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + out), _mm256_castsi256_si128(spread[g]));
+      store16(dest + out, _mm256_castsi256_si128(spread[g]));
       if (kExpand) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + out), _mm256_castsi256_si128(flags[g]));
+        store16(starts + out, _mm256_castsi256_si128(flags[g]));
       }
       out += kGroupShuffles.length[low[g]];
     }
     for (unsigned g = 0; g < 4; ++g) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + out), _mm256_extracti128_si256(spread[g], 1));
+      store16(dest + out, _mm256_extracti128_si256(spread[g], 1));
       if (kExpand) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + out),
-                         _mm256_extracti128_si256(flags[g], 1));
+        store16(starts + out, _mm256_extracti128_si256(flags[g], 1));
       }
       out += kGroupShuffles.length[groupIndex(step.escapes, step.threes, g + 4)];
     }
@@ -479,8 +486,7 @@ alignas(32) uint8_t spreadStarts[3 * kSpreadInput + 64];
 // Copies `count` bytes, 16 at a time: up to 15 bytes more land behind them.
 inline void copyLine(uint8_t* to, const uint8_t* from, uint32_t count) {
   for (uint32_t k = 0; k < count; k += 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+    store16(to + k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
   }
 }
 
@@ -558,7 +564,7 @@ void spreadThenCut(EncodeBulkRun& run, uint32_t step, Spread spread) {
     part.dueAt = 0xFFFFFFFFu;
     spread(part);
     const uint32_t length = part.out;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(spreadStarts + length), _mm_set1_epi8(-1));
+    store16(spreadStarts + length, _mm_set1_epi8(-1));
     if (!takeLines(run, taken, length)) return;
   }
 }
