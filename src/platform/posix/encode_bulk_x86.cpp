@@ -446,11 +446,19 @@ template <bool kExpand, bool kExtended>
       if (takePart(run, halves, 8, step, dueAt, at, out)) continue;
       break;
     }
+    // The eight group indices at once: each byte's bit of its group's index,
+    // summed over the four bytes of each group.
+    alignas(32) uint32_t index[8];
+    const __m256i bits = _mm256_or_si256(_mm256_and_si256(escapes, _mm256_set1_epi32(0x08040201)),
+                                         _mm256_and_si256(threes, _mm256_set1_epi32(0x80402010)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index),
+                       _mm256_madd_epi16(_mm256_maddubs_epi16(bits, _mm256_set1_epi8(1)),
+                                         _mm256_set1_epi16(1)));
     __m256i spread[4], flags[4];
     unsigned low[4];
     for (unsigned g = 0; g < 4; ++g) {
-      low[g] = groupIndex(step.escapes, step.threes, g);
-      const __m256i masks = groupMasks(low[g], groupIndex(step.escapes, step.threes, g + 4));
+      low[g] = index[g];
+      const __m256i masks = groupMasks(low[g], index[g + 4]);
       spread[g] = _mm256_shuffle_epi8(sources[g], masks);
       if (kExpand) flags[g] = _mm256_shuffle_epi8(firstFlags, masks);
     }
@@ -466,7 +474,7 @@ template <bool kExpand, bool kExtended>
       if (kExpand) {
         store16(starts + out, _mm256_extracti128_si256(flags[g], 1));
       }
-      out += kGroupShuffles.length[groupIndex(step.escapes, step.threes, g + 4)];
+      out += kGroupShuffles.length[index[g + 4]];
     }
     at += 32;
   }
@@ -514,7 +522,8 @@ inline uint32_t startsBefore(uint32_t place) {
 bool takeLines(EncodeBulkRun& run, uint32_t taken, uint32_t length) {
   const uint32_t writeAt = run.writeAt;
   const uint32_t lineLength = run.lineLength;
-  const uint8_t carat = run.carat;
+  // The carat character, CR and LF, lowest byte first.
+  const uint32_t softLineBreak = run.carat | 0x0A0D00u;
   uint32_t out = run.out;
   uint32_t dueAt = run.dueAt;
   uint32_t from = 0;
@@ -540,9 +549,7 @@ bool takeLines(EncodeBulkRun& run, uint32_t taken, uint32_t length) {
       return false;
     }
     copyLine(workBufferMemory + out, spreadBytes + from, lineEnd - from);
-    workBufferMemory[next] = carat;
-    workBufferMemory[next + 1] = '\r';
-    workBufferMemory[next + 2] = '\n';
+    __builtin_memcpy(workBufferMemory + next, &softLineBreak, 4);  // and one byte more
     out = next + 3;
     dueAt = out + lineLength;
     from = lineEnd;
