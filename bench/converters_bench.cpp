@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "encode_bulk_kernels.h"
 #include "platform/memory/memory_host.h"
 
 namespace {
@@ -66,15 +67,18 @@ void putInput(const std::vector<uint8_t>& binary) {
   memory_host::addFile("IN.BIN", binary, 0x18CF, 0x63C0);
 }
 
-void encode(benchmark::State& state, int kind, const char* options) {
+void encode(benchmark::State& state, int kind, const char* options,
+            posix_host::EncodeKernel kernel) {
   const std::vector<uint8_t>& binary = input(kind);
   if (binary.empty()) return state.SkipWithError("no input file");
+  if (!posix_host::forceEncodeKernel(kernel)) return state.SkipWithError("not on this CPU");
   putInput(binary);
   const std::string commandLine = std::string("FIN.BIN") + options;
   for (auto _ : state) {
     memory_host::removeFile("IN.FFF");
     if (run(commandLine) != 0) return state.SkipWithError("the encoder failed");
   }
+  posix_host::unforceEncodeKernel();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
   state.counters["text_bytes"] = static_cast<double>(memory_host::findFile("IN.FFF")->bytes.size());
 }
@@ -95,12 +99,17 @@ void decode(benchmark::State& state, int kind, const char* options) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
 }
 
-// encode/random/default, encode/random/+_^^31, ..., decode/text/+_^^31
+// encode/random/default/avx2, ..., encode/text/+_^^31/element_table (each
+// encoder kernel), decode/random/default, ..., decode/text/+_^^31
 int registerAll() {
   for (int kind = 0; kind < 3; ++kind) {
     for (const char* options : kSettings) {
       std::string suffix = std::string(kInputNames[kind]) + (*options ? "/+_^^31" : "/default");
-      benchmark::RegisterBenchmark(("encode/" + suffix).c_str(), encode, kind, options);
+      for (posix_host::EncodeKernel kernel : posix_host::kEncodeKernels) {
+        benchmark::RegisterBenchmark(
+            ("encode/" + suffix + "/" + posix_host::encodeKernelName(kernel)).c_str(), encode,
+            kind, options, kernel);
+      }
       benchmark::RegisterBenchmark(("decode/" + suffix).c_str(), decode, kind, options);
     }
   }

@@ -4,6 +4,9 @@
 // header line and the line layout that the format prescribes, and read back
 // (by the reference reader of the format) as the input.
 //
+// Each encoder kernel that the CPU runs, and the element table alone, must
+// make the same text form.
+//
 // The first 13 bytes of the fuzzer's data choose the run, the rest is the
 // file:
 //   0  carat character        1  plus character      2  hash character
@@ -23,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "encode_bulk_kernels.h"
 #include "platform/memory/memory_host.h"
 #include "support/text_form_model.h"
 #include "support/text_form_reader.h"
@@ -196,6 +200,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   expect(made != nullptr, "no text form made");
   expect(memory_host::files().size() == 2, "a stray file");
   const std::vector<uint8_t> text = made->bytes;
+
+  // Every bulk kernel of the encoder, and the element table alone, make the
+  // very same text form.
+  for (posix_host::EncodeKernel kernel : posix_host::kEncodeKernels) {
+    if (!posix_host::forceEncodeKernel(kernel)) continue;
+    memory_host::removeFile(textName);
+    result = memory_host::run();
+    posix_host::unforceEncodeKernel();
+    const memory_host::File* again = memory_host::findFile(textName);
+    expect(result.exitCode == 0 && again != nullptr && again->bytes == text,
+           "a kernel of the encoder made another text form");
+  }
 
   // The header line.
   expect(text.size() >= text_form::kHeaderSize, "text form shorter than its header line");

@@ -424,7 +424,9 @@ void decodeTextForm(uint16_t textFormHandle) {
   uint16_t error;
   dosClose(inputHandle, error);
   uint32_t length = 0;
-  dosSeek(outputHandle, kSeekFromEnd, 0, length, error);
+  // A host that holds writes back sends them out here, so a full disk may
+  // show at this seek.
+  if (!dosSeek(outputHandle, kSeekFromEnd, 0, length, error)) reportDosError(error);
   if (lengthMatchesHeader(length) || settings.ignoreLength) {
     dosSetFileTime(outputHandle, getWord(headerLine, kDateOffset), getWord(headerLine, kTimeOffset),
                    error);

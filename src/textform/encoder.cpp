@@ -3,7 +3,9 @@
 #include "cmdline/options.h"
 #include "frame/console.h"
 #include "frame/exits.h"
+#include "platform/encode_bulk_choice.h"
 #include "platform/platform.h"
+#include "textform/encode_bulk.h"
 #include "textform/header_line.h"
 #include "textform/textform_messages.h"
 #include "textform/work_blocks.h"
@@ -19,15 +21,6 @@ const int kNameChecks = 4;
 // A binary file that ends before its recorded length or goes on behind it
 // changed while it was read.
 const uint16_t kFileChanged = 17;
-
-// The element that stands for each byte value in the body, by the first
-// rule that applies: 1Ah and 1Bh, the carat character, the control limit,
-// the extended limit.
-struct alignas(8) Element {  // eight bytes: the table is indexed by a shift
-  uint8_t bytes[4];  // the element, then filler up to four bytes
-  uint8_t length;    // 1, 2 or 3
-  bool endsWithLineFeed;
-};
 
 void buildElementTable(Element* table) {
   const ConversionSettings& s = settings;
@@ -160,15 +153,19 @@ void makeTextFile(const char* name) {
 // Elements are stored four bytes at a time, the filler included: the next
 // element or soft line break overwrites it, and no write of the text file
 // reaches it.  The output block has room: pending stays below
-// 16,384 + 125 + 24 (a group of elements may run 24 bytes past the line's
-// end before it is taken back), and no store reaches further.
+// 16,384 + 125 + 3 before a check point, and no store of an element or of a
+// bulk kernel reaches more than kEncodeBulkSlack bytes further.
 inline void putElement(const Element& e, uint32_t& pending) {
   // Output offsets stay below 65,536, which lets the four stores be one.
   const uint16_t at = static_cast<uint16_t>(kOutputBlock + pending);
-  workPut(at, e.bytes[0]);
-  workPut(at + 1u, e.bytes[1]);
-  workPut(at + 2u, e.bytes[2]);
-  workPut(at + 3u, e.bytes[3]);
+  // The element's bytes are all read before the first store: the stores
+  // into the work buffer might otherwise change the table, for all the
+  // compiler knows, and the loads and stores would stay single bytes.
+  const uint8_t b0 = e.bytes[0], b1 = e.bytes[1], b2 = e.bytes[2], b3 = e.bytes[3];
+  workPut(at, b0);
+  workPut(at + 1u, b1);
+  workPut(at + 2u, b2);
+  workPut(at + 3u, b3);
   pending += e.length;
 }
 
@@ -179,7 +176,24 @@ void putSoftLineBreak(uint8_t carat, uint32_t& pending) {
   pending += 3;
 }
 
-const uint32_t kGroupSize = 8;  // elements between two looks at the line rule
+// The bulk kernel's view of the run, apart from the positions.
+EncodeBulkRun bulkRunFor(const Element* table) {
+  EncodeBulkRun run = {};
+  run.table = table;
+  run.writeAt = kOutputBlock + kWriteThreshold;
+  run.lineLength = settings.lineLength;
+  run.carat = settings.caratCharacter;
+  run.plus = settings.plusCharacter;
+  run.hash = settings.hashCharacter;
+  run.controlLimit = settings.controlLimit;
+  run.extendedLimit = settings.extendedLimit;
+  run.controlConversion = settings.controlConversion;
+  run.extendedConversion = settings.extendedConversion;
+  for (uint16_t value = 0; value < 256; ++value) {
+    if (table[value].endsWithLineFeed) run.lineFeedsStandRaw = true;
+  }
+  return run;
+}
 
 // Streams the binary file through the input block and writes its body.  It
 // reads exactly the length that the header line records: a file that ends
@@ -190,18 +204,17 @@ const uint32_t kGroupSize = 8;  // elements between two looks at the line rule
 // the loop keeps `dueAt`, the pending count at which the line is full (the
 // column is pending minus the pending count at the line's start), or with
 // line length 0 the write threshold, since then every element is a check
-// point that writes at 16,384 pending bytes.  Elements go in groups of eight
-// with one look at `dueAt`; a group that reaches it is taken back and its
-// elements go one at a time, so the line ends after the very element the
-// rule names.  Where LF stands raw in the body every element goes alone.
+// point that writes at 16,384 pending bytes.  The bulk kernel takes the
+// elements, with the soft line breaks that need no write after them; it
+// stops before an element that ends with LF and before one that brings a
+// check point that writes, and that one goes here, with the line rule and
+// the check point after it.
 void writeBody(const Element* table, uint32_t length) {
   uint32_t remaining = length;
   const uint32_t lineLength = settings.lineLength;
   const uint8_t carat = settings.caratCharacter;
-  bool inGroups = true;
-  for (uint16_t value = 0; value < 256; ++value) {
-    if (table[value].endsWithLineFeed) inGroups = false;
-  }
+  const EncodeBulkKernel bulk = chooseEncodeBulkKernel();
+  EncodeBulkRun run = bulkRunFor(table);
   uint32_t pending = 0;
   uint32_t dueAt = lineLength != 0 ? lineLength : kWriteThreshold;
   while (remaining != 0) {
@@ -212,24 +225,20 @@ void writeBody(const Element* table, uint32_t length) {
     remaining -= count;
     uint32_t i = 0;
     while (i < count) {
-      while (inGroups && i + kGroupSize <= count) {
-        const uint32_t groupStart = pending;
-        for (uint32_t k = 0; k < kGroupSize; ++k) {
-          putElement(table[workGet(kInputBlock + i + k)], pending);
-        }
-        if (pending >= dueAt) {
-          pending = groupStart;
-          break;
-        }
-        i += kGroupSize;
+      if (bulk != nullptr) {
+        run.at = kInputBlock + i;
+        run.end = kInputBlock + count;
+        run.out = kOutputBlock + pending;
+        run.dueAt = kOutputBlock + dueAt;
+        bulk(run);
+        i = run.at - kInputBlock;
+        pending = run.out - kOutputBlock;
+        dueAt = run.dueAt - kOutputBlock;
+        if (i == count) break;  // the block is used up
       }
-      bool due = false;
-      while (!due && i < count) {
-        const Element& e = table[workGet(kInputBlock + i++)];
-        putElement(e, pending);
-        due = pending >= dueAt || e.endsWithLineFeed;
-      }
-      if (!due) break;  // the block is used up
+      const Element& e = table[workGet(kInputBlock + i++)];
+      putElement(e, pending);
+      if (pending < dueAt && !e.endsWithLineFeed) continue;
       if (lineLength != 0) putSoftLineBreak(carat, pending);
       // A check point.
       if (pending >= kWriteThreshold) {

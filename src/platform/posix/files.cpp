@@ -87,6 +87,79 @@ bool writeAll(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& 
   return true;
 }
 
+// --- Held writes -------------------------------------------------------------
+
+// The writes from the work buffer go to the file in page-aligned pieces of
+// 64 KB and more: the page cache takes them markedly faster than the
+// encoder's writes of some 16 KB, which end inside a page.  What is held
+// goes out before anything else is done with its file, before a work-buffer
+// write to another file, and at the end of the process.  A piece that fails
+// or writes short is reported by the call that sent it out: a work-buffer
+// write then writes nothing (for a full disk) or fails with the error, any
+// other call fails with the error, or with code 0 for a full disk.
+const size_t kPage = 4096;
+const size_t kHoldLimit = 65536;
+uint8_t heldBytes[kHoldLimit + 65536];
+size_t heldCount = 0;
+int heldHandle = -1;
+
+// Writes out `count` held bytes and keeps the rest.  False with the error
+// (0: a full disk).
+bool writeHeld(size_t count, uint16_t& error) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(heldHandle, heldBytes + done, count - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      heldCount = 0;
+      heldHandle = -1;
+      if (n < 0 && errno != ENOSPC && errno != EDQUOT) return failWith(errno, error);
+      error = 0;
+      return false;
+    }
+  }
+  memmove(heldBytes, heldBytes + count, heldCount - count);
+  heldCount -= count;
+  if (heldCount == 0) heldHandle = -1;
+  return true;
+}
+
+// Sends out all that is held for `handle` (every handle when -1).
+bool sendHeld(int handle, uint16_t& error) {
+  if (heldHandle < 0 || (handle >= 0 && handle != heldHandle)) return true;
+  return writeHeld(heldCount, error);
+}
+
+bool holdWrite(uint16_t handle, const uint8_t* bytes, uint16_t count, uint16_t& bytesWritten,
+               uint16_t& error) {
+  if (heldHandle >= 0 && heldHandle != handle && !sendHeld(-1, error)) {
+    if (error != 0) return false;
+    bytesWritten = 0;
+    return true;
+  }
+  memcpy(heldBytes + heldCount, bytes, count);
+  heldCount += count;
+  heldHandle = handle;
+  bytesWritten = count;
+  if (heldCount >= kHoldLimit && !writeHeld(heldCount - heldCount % kPage, error)) {
+    if (error != 0) return false;
+    bytesWritten = 0;
+  }
+  return true;
+}
+
+}  // namespace
+
+void posix_host::sendHeldWrites() {
+  uint16_t error;
+  sendHeld(-1, error);
+}
+
+namespace {
+
 // --- Dates and times ----------------------------------------------------------
 
 const uint16_t kEarliestDate = (0 << 9) | (1 << 5) | 1;      // 1980-01-01
@@ -172,6 +245,10 @@ bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
 }
 
 bool dosClose(uint16_t handle, uint16_t& error) {
+  if (!sendHeld(handle, error)) {
+    close(handle);
+    return false;
+  }
   if (close(handle) != 0 && errno != EINTR) return failWith(errno, error);
   return true;
 }
@@ -193,6 +270,7 @@ bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRe
 
 bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
               uint16_t& error) {
+  if (!sendHeld(handle, error)) return false;
   return writeAll(handle, buffer, count, bytesWritten, error);
 }
 
@@ -205,11 +283,12 @@ bool dosReadWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& byt
 bool dosWriteWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesWritten,
                   uint16_t& error) {
   if (offset > kWorkBufferSize || count > kWorkBufferSize - offset) return failWith(EFAULT, error);
-  return writeAll(handle, workBufferMemory + offset, count, bytesWritten, error);
+  return holdWrite(handle, workBufferMemory + offset, count, bytesWritten, error);
 }
 
 bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,
              uint16_t& error) {
+  if (!sendHeld(handle, error)) return false;
   int whence = method == kSeekFromStart ? SEEK_SET : method == kSeekFromCurrent ? SEEK_CUR : SEEK_END;
   off_t at = lseek(handle, offset, whence);
   if (at < 0) return failWith(errno, error);
@@ -226,6 +305,7 @@ bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& posit
 }
 
 bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time, uint16_t& error) {
+  if (!sendHeld(handle, error)) return false;
   struct stat st;
   if (fstat(handle, &st) != 0) return failWith(errno, error);
   packDateTime(st.st_mtim.tv_sec, date, time);
@@ -233,6 +313,7 @@ bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time, uint16_t& e
 }
 
 bool dosSetFileTime(uint16_t handle, uint16_t date, uint16_t time, uint16_t& error) {
+  if (!sendHeld(handle, error)) return false;
   struct tm local;
   memset(&local, 0, sizeof local);
   local.tm_year = 80 + (date >> 9);

@@ -64,6 +64,10 @@ enum class FinalName {
 bool hostPath(const char* dosName, FinalName final, char* out, size_t outSize,
               uint16_t& error);
 
+// --- files.cpp ---------------------------------------------------------------
+// Sends out the work-buffer writes still held; at the end of the process.
+void sendHeldWrites();
+
 // --- process.cpp --------------------------------------------------------------
 [[noreturn]] void endProcess(int exitCode);
 

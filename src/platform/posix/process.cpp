@@ -19,6 +19,7 @@ struct AtExit {
 }  // namespace
 
 void posix_host::endProcess(int exitCode) {
+  sendHeldWrites();
   flushScreen();
   restoreTerminal();
   exit(exitCode);

@@ -1,0 +1,3 @@
+#include "platform/encode_bulk_choice.h"
+
+EncodeBulkKernel chooseEncodeBulkKernel() { return encodeBulkPortable; }
