@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion_model.h"
+#include "support/text_form_model.h"
 #include "encode_bulk_kernels.h"
 #include "platform/memory/memory_host.h"
 #include "textform/textform_messages.h"
