@@ -81,15 +81,14 @@ function! mirzel#check() abort
   let l:body = mirzel#reader#ReadBody(l:layout)
   let l:result.length = l:body.length
   let l:result.recorded = l:header.length
-  if l:body.error == mirzel#reader#kUnknownForm
-    let l:result.error = 'unknown code'
+  let l:result.error = l:body.error
+  if l:body.error ==# 'unknown code'
     let l:result.line = l:body.line
     let l:result.col = l:body.col + 1
     let l:result.message = printf('unknown form after the carat character at line %d, column %d'
           \ . ' (byte %s of the original): the decoder stops there',
           \ l:result.line, l:result.col, s:Grouped(l:body.length))
-  elseif l:body.error > 0
-    let l:result.error = mirzel#reader#kMissingMessages[l:body.error - 1]
+  elseif l:body.error !=# ''
     let l:result.message = printf('the body ends inside an escape ("%s"): the decoder stops there',
           \ l:result.error)
   elseif l:header.length < 0

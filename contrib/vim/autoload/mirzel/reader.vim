@@ -30,10 +30,10 @@ const kAfterPlus = 2
 const kAfterHash = 3
 const kAfterCR = 4
 
-# Errors: a form the decoder does not know; the end of the body inside an
-# element, by the state it ended in.
-export const kUnknownForm = 1
-export const kMissingMessages = ['', 'missing @+#', 'missing ^+', 'missing ^#', 'missing <lf>']
+# The decoder's errors: a form it does not know; the end of the body inside
+# an element, by the state the reader ended in.
+const kUnknownForm = 'unknown code'
+const kMissing = ['', 'missing @+#', 'missing ^+', 'missing ^#', 'missing <lf>']
 
 # The reading of the current buffer, set up by Layout().
 var carat = '^'
@@ -141,7 +141,7 @@ export def Layout(): dict<any>
     && len(uniq(sort(copy(special)))) == 3
     && special->copy()->filter((_, b) => b < 0x21 || b > 0x7E)->empty()
   if byCounting
-    var allowed = Atom(plus) .. Atom(hash) .. '\d13\d50\d64-\d95\d97-\d122'
+    var allowed = '\d' .. char2nr(plus) .. '\d' .. char2nr(hash) .. '\d13\d50\d64-\d95\d97-\d122'
     # a carat character at the end of a line meets the LF of the line end
     unknownPattern = '\C' .. Atom(carat) .. '\%([^' .. allowed .. ']' .. (eol == "\n" ? '\|$' : '') .. '\)'
   endif
@@ -218,7 +218,7 @@ def Counted(s: string): number
   return k + p + h + 2 * r
 enddef
 
- The extras of one line (with its line end) that begins between elements.
+# The extras of one line (with its line end) that begins between elements.
 def LineExtras(s: string): number
   var e = Counted(s)
   if e < 0
@@ -290,13 +290,13 @@ def LongWalk(s: string, state: number, size: number = kLargePiece): list<number>
 enddef
 
 # Reads the whole body.  Returns {length: bytes it stands for (up to an
-# error), error: 0, kUnknownForm, or 2 to 5 for the end of the body inside an
-# element (kMissingMessages), line:, col: of the unknown form's carat}.
+# error), error: '' or the decoder's error, line:, col: of an unknown form's
+# carat character}.
 export def ReadBody(layout: dict<any>): dict<any>
   const last = line('$')
   var lnum: number = layout.line
   if lnum > last
-    return {length: 0, error: 0, line: 0, col: 0}
+    return {length: 0, error: '', line: 0, col: 0}
   endif
   if byCounting
     const unknown = FirstUnknown(layout)
@@ -319,7 +319,7 @@ export def ReadBody(layout: dict<any>): dict<any>
       bytes += strlen(s)
       extras += r[0]
     endif
-    return {length: bytes - extras, error: r[1] == kBetween ? 0 : r[1] + 1, line: 0, col: 0}
+    return {length: bytes - extras, error: kMissing[r[1]], line: 0, col: 0}
   endif
   var col: number = layout.col
   var bytes = 0
@@ -340,7 +340,7 @@ export def ReadBody(layout: dict<any>): dict<any>
     col = 0
     lnum += 1
   endwhile
-  return {length: bytes - extras, error: state == kBetween ? 0 : state + 1, line: 0, col: 0}
+  return {length: bytes - extras, error: kMissing[state], line: 0, col: 0}
 enddef
 
 # The first carat character that begins an element and is followed by a byte

@@ -1,0 +1,341 @@
+// The vim plugin of contrib/vim in a real vim (vim -Nu NONE -i NONE -es with
+// the plugin on the runtimepath), over text forms made by the real program
+// under several settings, edited, and damaged: the byte of the original it
+// reports equals the program's decoding of the text up to there, its check
+// says what the program then does, and opening and writing a text form
+// leaves its bytes as they were, also under a typical vimrc.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness/mirzel_test.h"
+
+using namespace mirzel_test;
+
+namespace {
+
+std::string vimPath() {
+  FILE* p = popen("command -v vim 2>/dev/null", "r");
+  if (p == nullptr) return "";
+  char buffer[512] = {0};
+  std::string out;
+  while (fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+  pclose(p);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Settings a user's vimrc commonly has, each of which would change a byte of
+// a text form on :w if it took effect there.
+const char kTypicalVimrc[] =
+    "set nocompatible expandtab shiftwidth=4 textwidth=60 fixendofline\n"
+    "set formatoptions+=tcq fileformats=unix,dos fileencodings=ucs-bom,utf-8,latin1\n"
+    "set modeline\n"
+    "autocmd BufWritePre * %s/\\s\\+$//e\n"
+    "autocmd BufWritePre * setlocal fileformat=dos\n";
+
+// Runs vim on `script` (ex commands) in `dir`; the script writes what the
+// test reads into result.txt.  Returns that file's lines.
+std::vector<std::string> runVim(const TempDir& dir, const std::string& script,
+                                bool typicalVimrc, std::string* log) {
+  std::string prelude = "redir! > vim.log\n";
+  if (typicalVimrc) prelude += kTypicalVimrc;
+  prelude += "filetype plugin on\nsyntax on\n";
+  dir.write("script.vim", prelude + script + "\nredir END\nqa!\n");
+  std::string command = "cd " + quoted(dir.path()) + " && HOME=" + quoted(dir.path()) + " " +
+                        quoted(vimPath()) + " -Nu NONE -i NONE -es --cmd " +
+                        quoted("set rtp^=" MIRZEL_VIM_PLUGIN) +
+                        " -S script.vim </dev/null >vim.out 2>&1";
+  int status = std::system(command.c_str());
+  (void)status;
+  if (log != nullptr) {
+    *log = (dir.exists("vim.log") ? dir.read("vim.log") : std::string()) +
+           (dir.exists("vim.out") ? dir.read("vim.out") : std::string());
+  }
+  std::vector<std::string> lines;
+  if (!dir.exists("result.txt")) return lines;
+  std::istringstream in(dir.read("result.txt"));
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// An original with every byte value, text lines with blanks before their
+// line ends, runs of zeros, and the bytes whose escapes hold the carat
+// character as their second or third byte.
+std::string original() {
+  std::string data;
+  for (int round = 0; round < 3; ++round) {
+    for (int b = 0; b < 256; ++b) data += static_cast<char>(b);
+  }
+  data += "A line of text  \nand one more \t\r\nno blank\n";
+  data += std::string(40, '\0');
+  const unsigned char tricky[] = {0x1E, 0xDE, 0x9E, 0x5E, 0x8A, 0x1E, 0x1E, 0x1E, 0x7E, 0xFE,
+                                  0x0D, 0x0A, 0xDE, 0xAB, 0x9A, 0x1A, 0x1B, 0x80, 0xC1};
+  for (int round = 0; round < 5; ++round) {
+    for (unsigned char b : tricky) data += static_cast<char>(b);
+    data += "text between  ";
+  }
+  for (int i = 0; i < 700; ++i) data += static_cast<char>((i * 37 + 11) % 256);
+  return data;
+}
+
+struct FormCase {
+  const char* name;
+  std::vector<std::string> settings;  // options given to mirzel when encoding
+  // An edit of the text form's body (offsets in the body); none when null.
+  std::string (*edit)(const std::string& form);
+};
+
+std::string insertTwoBytes(const std::string& form) {
+  std::string f = form;
+  return f.insert(75 + 100, "xy");
+}
+
+// The first escape of the body replaced by a plain byte: one byte less.
+std::string dropOneElement(const std::string& form) {
+  std::string f = form;
+  size_t at = f.find('^', 75);
+  return f.erase(at, 2);
+}
+
+// A carat character followed by '!', which begins no escape, halfway.
+std::string unknownEscape(const std::string& form) {
+  std::string f = form;
+  size_t at = 75 + (f.size() - 75) / 2;
+  while (f[at - 1] == '^' || f[at - 2] == '^' || f[at] == '\n') ++at;
+  return f.insert(at, "^!");
+}
+
+const FormCase kCases[] = {
+    {"default", {}, nullptr},
+    {"extended_control_31", {"+", "^^31"}, nullptr},
+    {"no_line_breaks", {"L0"}, nullptr},
+    {"other_characters", {"^~", "+!", "#%"}, nullptr},
+    {"raw_line_ends", {"^^0"}, nullptr},
+    {"two_bytes_longer", {}, insertTwoBytes},
+    {"one_byte_shorter", {"+", "^^31"}, dropOneElement},
+    {"unknown_escape", {}, unknownEscape},
+};
+
+class VimPluginTest : public ::testing::TestWithParam<FormCase> {
+ protected:
+  void SetUp() override {
+    if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+    const FormCase& c = GetParam();
+    TempDir encode;
+    encode.write("DATA.BIN", original());
+    std::vector<std::string> args = c.settings;
+    args.push_back("FDATA.BIN");
+    RunResult r = runWithoutTerminal(args, encode.path());
+    ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+    form_ = encode.read("DATA.FFF");
+    if (c.edit != nullptr) form_ = c.edit(form_);
+  }
+
+  // What the program makes of `text` as a text form: {exit code, output,
+  // length of the result when one is kept}.
+  struct Decoded {
+    int exitCode;
+    std::string output;
+    long length;
+  };
+  Decoded decode(const std::string& text, bool ignoreLength) {
+    TempDir d;
+    d.write("FORM.FFF", text);
+    std::vector<std::string> args;
+    if (ignoreLength) args.push_back("--");
+    args.push_back("FFORM.FFF");
+    RunResult r = runWithoutTerminal(args, d.path());
+    Decoded result{r.exited ? r.exitCode : -1, r.transcript, -1};
+    if (d.exists("FORM.BIN")) result.length = static_cast<long>(d.read("FORM.BIN").size());
+    return result;
+  }
+
+  // The byte of the original at text-form offset x by the program: the
+  // longest text up to x that it decodes without an error ends where the
+  // element holding byte x begins.
+  long programOffset(size_t x) {
+    for (size_t q = x; q + 3 > x && q >= 75; --q) {
+      Decoded d = decode(form_.substr(0, q), true);
+      if (d.exitCode == 0) return d.length;
+    }
+    return -2;
+  }
+
+  std::string form_;
+};
+
+// Offsets in the text form worth asking about: the first bytes of the body,
+// each byte of the first escapes of each kind, soft line breaks, the middle,
+// the last bytes; never the LF of a line end, where no cursor stands.
+std::vector<size_t> chosenPositions(const std::string& form, size_t before) {
+  std::set<size_t> at = {75, 76, 77};
+  const char* leads[] = {"^@", "^M", "^2", "^^", "^+", "^#", "^\r", "~+", "~!", "~%", "~@",
+                         "~2", "~\r"};
+  for (const char* lead : leads) {
+    size_t p = form.find(lead, 75);
+    if (p != std::string::npos) at.insert({p, p + 1, p + 2});
+  }
+  at.insert(75 + (form.size() - 75) / 2);
+  at.insert(form.size() - 3);
+  at.insert(form.size() - 2);
+  std::vector<size_t> out;
+  for (size_t p : at) {
+    if (p < before && p < form.size() && form[p] != '\n') out.push_back(p);
+  }
+  return out;
+}
+
+std::string resultValue(const std::vector<std::string>& lines, const std::string& key) {
+  for (const std::string& l : lines) {
+    if (l.compare(0, key.size() + 1, key + " ") == 0) return l.substr(key.size() + 1);
+  }
+  return "<no " + key + ">";
+}
+
+std::string grouped(long n) {
+  std::string s = std::to_string(n);
+  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(i, ",");
+  return s;
+}
+
+TEST_P(VimPluginTest, ByteUnderTheCursorIsTheProgramsDecodingOfTheTextBeforeIt) {
+  const size_t unknownAt = form_.find("^!", 75);
+  const std::vector<size_t> positions = chosenPositions(form_, unknownAt);
+  TempDir d;
+  d.write("form.txt", form_);  // any name: known by its content
+  std::string script = "edit form.txt\nlet out = ['filetype ' . &filetype, 'binary ' . &binary]\n";
+  for (size_t p : positions) {
+    script += "goto " + std::to_string(p + 1) + "\n";
+    script += "let out += ['at" + std::to_string(p) +
+              " ' . mirzel#offset_at(line('.'), col('.')) . ' ' . "
+              "substitute(execute('MirzelOffset'), '\\n', '', 'g')]\n";
+  }
+  script += "call writefile(out, 'result.txt')\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  ASSERT_EQ(resultValue(lines, "filetype"), "mirzel") << log;
+  EXPECT_EQ(resultValue(lines, "binary"), "1");
+  const long recorded = static_cast<long>(original().size());
+  for (size_t p : positions) {
+    const long expected = programOffset(p);
+    char hex[32];
+    snprintf(hex, sizeof hex, "%lXh", expected);
+    EXPECT_EQ(resultValue(lines, "at" + std::to_string(p)),
+              std::to_string(expected) + " byte " + grouped(expected) + " (" + hex + ") of " +
+                  grouped(recorded))
+        << "text-form offset " << p << "\n" << log;
+  }
+}
+
+TEST_P(VimPluginTest, CheckSaysWhatTheProgramThenDoes) {
+  TempDir d;
+  d.write("DATA.FFF", form_);
+  const std::string script =
+      "edit DATA.FFF\n"
+      "let r = mirzel#check()\n"
+      "let out = ['message ' . substitute(execute('MirzelCheck'), '\\n', '', 'g')]\n"
+      "let out += ['where ' . (r.line > 0 ? line2byte(r.line) + r.col - 2 : -1)]\n"
+      "call writefile(out, 'result.txt')\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  const std::string message = resultValue(lines, "message");
+  const long recorded = static_cast<long>(original().size());
+
+  const Decoded plain = decode(form_, false);
+  if (plain.exitCode == 0) {
+    EXPECT_EQ(message, "MIRZEL: " + grouped(recorded) + " bytes, the length of the original")
+        << log;
+    return;
+  }
+  ASSERT_EQ(plain.exitCode, 1) << plain.output;
+  const size_t arrow = plain.output.find("<-");
+  if (plain.output.find("unknown code") != std::string::npos) {
+    ASSERT_NE(arrow, std::string::npos) << plain.output;
+    // The context before the arrow ends with the byte after the carat
+    // character the check names.
+    const long where = std::stol(resultValue(lines, "where"));
+    ASSERT_GE(where, 75) << message << "\n" << log;
+    const std::string upTo = form_.substr(0, static_cast<size_t>(where) + 2);
+    // (the screen's line of it: the context holds the body's line ends)
+    const std::string context = plain.output.substr(0, arrow);
+    const std::string shown = context.substr(context.find_last_of("\r\n") + 1);
+    EXPECT_EQ(upTo.substr(upTo.find_last_of("\r\n") + 1), shown) << message;
+    EXPECT_NE(message.find("unknown form after the carat character at line "),
+              std::string::npos)
+        << message;
+    return;
+  }
+  ASSERT_NE(plain.output.find("file length was not conserved"), std::string::npos)
+      << plain.output;
+  const Decoded kept = decode(form_, true);
+  ASSERT_EQ(kept.exitCode, 0) << kept.output;
+  const long difference = kept.length - recorded;
+  ASSERT_NE(difference, 0);
+  const long size = difference < 0 ? -difference : difference;
+  EXPECT_EQ(message, "MIRZEL: " + grouped(size) + (size == 1 ? " byte " : " bytes ") +
+                         (difference > 0 ? "longer" : "shorter") + " than the original (" +
+                         grouped(kept.length) + " bytes, not " + grouped(recorded) + ")")
+      << log;
+}
+
+TEST_P(VimPluginTest, OpeningAndWritingKeepsEveryByte) {
+  for (bool typical : {false, true}) {
+    TempDir d;
+    d.write("DATA.FFF", form_);
+    d.write("COPY.FFF", form_);
+    const std::string script =
+        "edit DATA.FFF\n"
+        "let out = ['write ' . substitute(execute('write'), '\\n', ' ', 'g')]\n"
+        "call writefile(out, 'result.txt')\n"
+        "edit COPY.FFF\n"
+        "wq\n";
+    std::string log;
+    const std::vector<std::string> lines = runVim(d, script, typical, &log);
+    EXPECT_TRUE(d.read("DATA.FFF") == form_) << "after :w, typical vimrc " << typical << "\n"
+                                             << log;
+    EXPECT_TRUE(d.read("COPY.FFF") == form_) << "after :wq, typical vimrc " << typical << "\n"
+                                             << log;
+    // The write warns when the program would not restore the original.
+    const bool sound = decode(form_, false).exitCode == 0;
+    const std::string written = resultValue(lines, "write");
+    EXPECT_EQ(written.find("MIRZEL: ") == std::string::npos, sound) << written;
+    EXPECT_NE(written.find("written"), std::string::npos) << written;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, VimPluginTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FormCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A file that is no text form is read as vim reads any file.
+TEST(VimPluginDetection, OtherFilesAreLeftAlone) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  TempDir d;
+  d.write("notes.txt", "mirzel is a name\r\nsecond line\r\n");
+  d.write("result.txt", "");
+  std::string log;
+  const std::vector<std::string> lines = runVim(
+      d, "edit notes.txt\ncall writefile(['filetype ' . &filetype, 'binary ' . &binary], "
+         "'result.txt')\n",
+      false, &log);
+  EXPECT_NE(resultValue(lines, "filetype"), "mirzel") << log;
+  EXPECT_EQ(resultValue(lines, "binary"), "0") << log;
+}
+
+}  // namespace
