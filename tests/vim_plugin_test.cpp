@@ -131,6 +131,8 @@ const FormCase kCases[] = {
     {"unknown_escape", {}, unknownEscape},
 };
 
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
 class VimPluginTest : public ::testing::TestWithParam<FormCase> {
  protected:
   void SetUp() override {
@@ -336,6 +338,39 @@ TEST(VimPluginDetection, OtherFilesAreLeftAlone) {
       false, &log);
   EXPECT_NE(resultValue(lines, "filetype"), "mirzel") << log;
   EXPECT_EQ(resultValue(lines, "binary"), "0") << log;
+}
+
+// A text form opened before the plugin could look at it (here: before
+// :filetype plugin on, with a vimrc's 'fileencodings', which would convert
+// it) is read again as binary once its file type is set, and written back
+// unchanged.
+TEST(VimPluginDetection, AFormReadBeforeThePluginIsReadAgainAsBinary) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  TempDir encode;
+  encode.write("DATA.BIN", original());
+  RunResult r = runWithoutTerminal({"FDATA.BIN"}, encode.path());
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  const std::string form = encode.read("DATA.FFF");
+  TempDir d;
+  d.write("DATA.FFF", form);
+  // runVim turns the plugin on first: this script reads the file without it.
+  const std::string script =
+      "filetype off\n"
+      "set fileencodings=utf-8,latin1\n"
+      "edit DATA.FFF\n"
+      "let out = ['before ' . &binary . &fileencoding]\n"
+      "filetype plugin on\n"
+      "setfiletype mirzel\n"
+      "let out += ['after ' . &binary, 'check ' . mirzel#check().message]\n"
+      "call writefile(out, 'result.txt')\n"
+      "write\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  EXPECT_EQ(resultValue(lines, "before"), "0latin1") << log;
+  EXPECT_EQ(resultValue(lines, "after"), "1") << log;
+  EXPECT_EQ(resultValue(lines, "check"),
+            grouped(static_cast<long>(original().size())) + " bytes, the length of the original");
+  EXPECT_TRUE(d.read("DATA.FFF") == form) << log;
 }
 
 }  // namespace

@@ -7,8 +7,20 @@ if exists('b:did_ftplugin')
 endif
 let b:did_ftplugin = 1
 
+" A text form read before this plugin could look at it (with :setfiletype,
+" or before :filetype plugin on) is read again as binary, unless changed.
+if !&binary && !&modified && expand('%') !=# '' && filereadable(expand('%'))
+  let s:view = winsaveview()
+  silent edit ++bin
+  call winrestview(s:view)
+  unlet s:view
+endif
+
 setlocal nofixendofline noexpandtab textwidth=0 wrapmargin=0 formatoptions= nomodeline
 setlocal conceallevel=2 concealcursor=
+
+" the counts kept for the byte under the cursor are of the text last read
+unlet! b:mirzel_chunks b:mirzel_dirty
 
 command! -buffer -bar MirzelOffset call mirzel#echo_offset()
 command! -buffer -bar MirzelCheck call mirzel#echo_check()

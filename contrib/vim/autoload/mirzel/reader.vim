@@ -19,6 +19,8 @@ vim9script
 
 const kHeaderSize = 75
 const kChunkLines = 256
+const kSmallChunk = 64
+const kManySites = 96
 const kPieceBytes = 4096
 const kLargePiece = 262144
 
@@ -141,9 +143,10 @@ export def Layout(): dict<any>
     && len(uniq(sort(copy(special)))) == 3
     && special->copy()->filter((_, b) => b < 0x21 || b > 0x7E)->empty()
   if byCounting
-    var allowed = '\d' .. char2nr(plus) .. '\d' .. char2nr(hash) .. '\d13\d50\d64-\d95\d97-\d122'
-    # a carat character at the end of a line meets the LF of the line end
-    unknownPattern = '\C' .. Atom(carat) .. '\%([^' .. allowed .. ']' .. (eol == "\n" ? '\|$' : '') .. '\)'
+    const allowed = '\d' .. char2nr(plus) .. '\d' .. char2nr(hash) .. '\d13\d50\d64-\d95\d97-\d122'
+    # a carat character at the end of a line meets the LF of the line end;
+    # the backtracking engine finds these fastest
+    unknownPattern = '\%#=1\C' .. Atom(carat) .. (eol == "\n" ? '\_' : '') .. '[^' .. allowed .. ']'
   endif
   layout.carat = carat
   layout.plus = plus
@@ -218,29 +221,102 @@ def Counted(s: string): number
   return k + p + h + 2 * r
 enddef
 
-# The extras of one line (with its line end) that begins between elements.
-def LineExtras(s: string): number
-  var e = Counted(s)
-  if e < 0
-    e = Walk(s, kBetween)[0]
+# Whether the carat character at byte q of `s` is the second or third byte of
+# an escape.  Between elements again after any byte that is none of the
+# carat, plus and hash characters and CR, the reader is followed from the
+# start of the stretch of those four that holds q.
+def Taken(s: string, q: number): bool
+  # the commonest: an escape whose first byte follows a byte that is none of
+  # the four, so begins an element
+  const before = strpart(s, q - 1, 1)
+  if before == carat
+    if q < 2 || index(specials, strpart(s, q - 2, 1)) < 0
+      return true
+    endif
+  elseif q >= 2 && strpart(s, q - 2, 1) == carat
+    if q < 3 || index(specials, strpart(s, q - 3, 1)) < 0
+      return index(specials, before) > 0
+    endif
+  elseif index(specials, before) < 0
+    return false
   endif
-  return e
+  var j = q
+  while j > 0 && index(specials, strpart(s, j - 1, 1)) >= 0
+    j -= 1
+  endwhile
+  var st = kBetween
+  for t in range(j, q - 1)
+    const b = strpart(s, t, 1)
+    if st == kBetween
+      st = b == carat ? kAfterCarat : kBetween
+    elseif st == kAfterCarat
+      st = b == plus || b == hash || b == "\r" ? kAfterPlus : kBetween
+    else
+      st = kBetween
+    endif
+  endfor
+  return st != kBetween
+enddef
+
+# The extras of a stretch of a few lines that begins and ends between
+# elements: counted as if every carat character began an element, less what
+# those that do not would have added.  Stretches with many of them are read
+# byte by byte.
+def Corrected(s: string): number
+  const k = count(s, carat)
+  if k == 0
+    return 0
+  endif
+  const p = count(s, cp)
+  const h = count(s, ch)
+  const r = count(s, cr)
+  var extras = k + p + h + 2 * r
+  var sites: list<number> = []
+  for [pattern, after] in [[cc, 1], [cpc, 2], [chc, 2], [crc, 2]]
+    if (after == 1 && k > 1) || (pattern == cpc && p > 0) || (pattern == chc && h > 0)
+        || (pattern == crc && r > 0)
+      var i = stridx(s, pattern)
+      while i >= 0 && len(sites) <= kManySites
+        sites->add(i + after)
+        i = stridx(s, pattern, i + 1)
+      endwhile
+    endif
+  endfor
+  if len(sites) > kManySites
+    return Walk(s, kBetween)[0]
+  endif
+  for q in uniq(sort(sites, 'n'))
+    if Taken(s, q)
+      const next = strpart(s, q + 1, 1)
+      extras -= 1 + (next == plus || next == hash || next == "\r" ? 1 : 0) + (next == "\r" ? 1 : 0)
+    endif
+  endfor
+  return extras
 enddef
 
 # The extras of lines first..lastLine, whole, each beginning between
-# elements; the last of them is not the buffer's last line.
+# elements; the last of them is not the buffer's last line.  Chunks of lines
+# are counted; a chunk where carat characters stand as the second or third
+# byte of escapes is taken again in smaller ones.
 def LinesExtras(first: number, lastLine: number): number
   var extras = 0
   var lnum = first
   while lnum <= lastLine
     const upto = min([lnum + kChunkLines - 1, lastLine])
     const lines = getline(lnum, upto)
-    const chunk = join(lines, eol) .. eol
-    var e = Counted(chunk)
+    var e = Counted(join(lines, eol) .. eol)
     if e < 0
       e = 0
-      for text in lines
-        e += strlen(text) > kPieceBytes ? LongWalk(text .. eol, kBetween)[0] : LineExtras(text .. eol)
+      for i in range(0, len(lines) - 1, kSmallChunk)
+        const part = lines[i : i + kSmallChunk - 1]
+        const long = part->copy()->filter((_, t) => strlen(t) > kPieceBytes)
+        if empty(long)
+          e += Corrected(join(part, eol) .. eol)
+        else
+          for text in part
+            e += LongWalk(text .. eol, kBetween)[0]
+          endfor
+        endif
       endfor
     endif
     extras += e
@@ -367,8 +443,7 @@ def FirstUnknown(layout: dict<any>): list<number>
     if col + 1 >= strlen(s)
       break
     endif
-    const start = lnum == layout.line ? layout.col : 0
-    if LongWalk(strpart(s, start, col - start), kBetween)[1] == kBetween
+    if !Taken(s, col) || (lnum == layout.line && col == layout.col)
       found = [lnum, col]
       break
     endif
