@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -75,7 +76,10 @@ std::vector<std::string> runVim(const TempDir& dir, const std::string& script,
 
 // An original with every byte value, text lines with blanks before their
 // line ends, runs of zeros, and the bytes whose escapes hold the carat
-// character as their second or third byte.
+// character as their second or third byte, alone and in runs (the reader
+// must follow those from where they begin); long enough for the counts the
+// plugin keeps in chunks of lines, and for one line of 64 KiB without line
+// breaks.
 std::string original() {
   std::string data;
   for (int round = 0; round < 3; ++round) {
@@ -84,12 +88,19 @@ std::string original() {
   data += "A line of text  \nand one more \t\r\nno blank\n";
   data += std::string(40, '\0');
   const unsigned char tricky[] = {0x1E, 0xDE, 0x9E, 0x5E, 0x8A, 0x1E, 0x1E, 0x1E, 0x7E, 0xFE,
-                                  0x0D, 0x0A, 0xDE, 0xAB, 0x9A, 0x1A, 0x1B, 0x80, 0xC1};
-  for (int round = 0; round < 5; ++round) {
-    for (unsigned char b : tricky) data += static_cast<char>(b);
-    data += "text between  ";
+                                  0x0D, 0x0A, 0xDE, 0xAB, 0x9A, 0x1A, 0x1B, 0x80, 0xC1, 0xDE,
+                                  0xDE, 0x1E, 0xDE, 0x9E, 0x1E, 0x8D, 0x5E, 0x5E, 0xDE};
+  uint32_t seed = 12345;
+  for (int round = 0; round < 2600; ++round) {
+    if (round % 40 == 0) {
+      for (unsigned char b : tricky) data += static_cast<char>(b);
+      data += "text between  ";
+    }
+    seed = seed * 1103515245 + 12345;
+    data += static_cast<char>(seed >> 24);
+    if (round % 500 == 7) data += std::string(30, '\x1E');
   }
-  for (int i = 0; i < 700; ++i) data += static_cast<char>((i * 37 + 11) % 256);
+  for (int i = 0; i < 60000; ++i) data += static_cast<char>((i * 37 + 11 + i / 256) % 256);
   return data;
 }
 
@@ -192,7 +203,11 @@ std::vector<size_t> chosenPositions(const std::string& form, size_t before) {
     size_t p = form.find(lead, 75);
     if (p != std::string::npos) at.insert({p, p + 1, p + 2});
   }
-  at.insert(75 + (form.size() - 75) / 2);
+  for (int part = 1; part < 8; ++part) at.insert(75 + (form.size() - 75) * part / 8);
+  for (const char* run : {"^^^^", "^+^^", "^+^+", "^#^", "~+~"}) {
+    size_t p = form.find(run, 75);
+    if (p != std::string::npos) at.insert({p + 1, p + 2, p + 3});
+  }
   at.insert(form.size() - 3);
   at.insert(form.size() - 2);
   std::vector<size_t> out;
@@ -317,6 +332,47 @@ TEST_P(VimPluginTest, OpeningAndWritingKeepsEveryByte) {
     const std::string written = resultValue(lines, "write");
     EXPECT_EQ(written.find("MIRZEL: ") == std::string::npos, sound) << written;
     EXPECT_NE(written.find("written"), std::string::npos) << written;
+  }
+}
+
+// Changes made in vim, after the byte under the cursor was asked for far down
+// (the plugin keeps counts of the lines above it): the bytes it then reports
+// are the program's decoding of the text as written.  (Bytes typed into the
+// body never make a form the decoder refuses: after a carat character a
+// letter is a control escape.)
+TEST_P(VimPluginTest, ByteUnderTheCursorFollowsEditsInVim) {
+  TempDir d;
+  d.write("DATA.FFF", form_);
+  const std::string script =
+      "edit DATA.FFF\n"
+      "normal! G$\n"
+      "let first = mirzel#offset_at(line('.'), col('.'))\n"
+      "call cursor(3, 5)\n"
+      "execute \"normal! ixy\\<Esc>\"\n"
+      "call cursor(max([line('$') / 2, 2]), 1)\n"
+      "normal! iQ\n"
+      "let out = []\n"
+      "for [l, c] in [[2, 1], [3, 8], [line('$') / 2, 1], [line('$') / 2 + 1, 2], "
+      "[line('$'), 1], [line('$'), col([line('$'), '$']) - 1]]\n"
+      "  let l = min([l, line('$')])\n"
+      "  call cursor(l, c)\n"
+      "  let out += ['at ' . (line2byte(line('.')) + col('.') - 2) . ' ' "
+      ". mirzel#offset_at(line('.'), col('.'))]\n"
+      "endfor\n"
+      "call writefile(out, 'result.txt')\n"
+      "write\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  form_ = d.read("DATA.FFF");
+  ASSERT_FALSE(lines.empty()) << log;
+  const size_t unknownAt = form_.find("^!", 75);
+  for (const std::string& l : lines) {
+    std::istringstream in(l.substr(3));
+    size_t at = 0;
+    long offset = 0;
+    in >> at >> offset;
+    if (at >= unknownAt || at < 75 || form_[at] == '\n') continue;
+    EXPECT_EQ(offset, programOffset(at)) << "text-form offset " << at << "\n" << log;
   }
 }
 
