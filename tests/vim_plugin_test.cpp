@@ -339,7 +339,8 @@ TEST_P(VimPluginTest, OpeningAndWritingKeepsEveryByte) {
 // (the plugin keeps counts of the lines above it): the bytes it then reports
 // are the program's decoding of the text as written.  (Bytes typed into the
 // body never make a form the decoder refuses: after a carat character a
-// letter is a control escape.)
+// letter is a control escape.)  The second edit types an escape: the counts
+// of the lines above change.
 TEST_P(VimPluginTest, ByteUnderTheCursorFollowsEditsInVim) {
   TempDir d;
   d.write("DATA.FFF", form_);
@@ -350,7 +351,7 @@ TEST_P(VimPluginTest, ByteUnderTheCursorFollowsEditsInVim) {
       "call cursor(3, 5)\n"
       "execute \"normal! ixy\\<Esc>\"\n"
       "call cursor(max([line('$') / 2, 2]), 1)\n"
-      "normal! iQ\n"
+      "execute 'normal! i' . strpart(getline(1), 30, 1) . 'A'\n"
       "let out = []\n"
       "for [l, c] in [[2, 1], [3, 8], [line('$') / 2, 1], [line('$') / 2 + 1, 2], "
       "[line('$'), 1], [line('$'), col([line('$'), '$']) - 1]]\n"
