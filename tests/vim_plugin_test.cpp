@@ -397,6 +397,46 @@ TEST(VimPluginDetection, OtherFilesAreLeftAlone) {
   EXPECT_EQ(resultValue(lines, "binary"), "0") << log;
 }
 
+// The escapes are highlighted with the characters the header line names: in a
+// form made with `^~ +! #%`, '~' leads them and '^' is a plain byte; a '~'
+// followed by a byte that begins no escape is an error.
+TEST(VimPluginSyntax, EscapesAreThoseOfTheHeaderLine) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  TempDir encode;
+  encode.write("DATA.BIN", std::string("A\x01\xC1\x85~^\x1A", 7) + std::string(80, 'x'));
+  RunResult r = runWithoutTerminal({"^~", "+!", "#%", "FDATA.BIN"}, encode.path());
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  std::string form = encode.read("DATA.FFF");
+  ASSERT_EQ(form.substr(75, 14), "A~A~!A~%E~2^~Z");
+  form.insert(89, "~(");
+  TempDir d;
+  d.write("DATA.FFF", form);
+  const std::vector<std::pair<size_t, std::string>> expected = {
+      {0, "mirzelMagic"},         {6, "mirzelVersion"},      {30, "mirzelSettings"},
+      {75, ""},                   {76, "mirzelControl"},     {77, "mirzelControl"},
+      {78, "mirzelPlusEscape"},   {80, "mirzelPlusEscape"},  {81, "mirzelHashEscape"},
+      {84, "mirzelCaratEscape"},  {86, ""},                  {87, "mirzelControl"},
+      {89, "mirzelUnknown"},      {90, "mirzelUnknown"},     {91, ""},
+  };
+  std::string script = "edit DATA.FFF\nlet out = []\n";
+  for (const auto& e : expected) {
+    script += "goto " + std::to_string(e.first + 1) +
+              "\nlet out += ['at" + std::to_string(e.first) +
+              " ' . synIDattr(synID(line('.'), col('.'), 1), 'name')]\n";
+  }
+  // the soft line break that ends the first line of the body
+  script += "call cursor(2, col([2, '$']) - 2)\n"
+            "let out += ['break ' . synIDattr(synID(line('.'), col('.'), 1), 'name')]\n"
+            "call writefile(out, 'result.txt')\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  for (const auto& e : expected) {
+    EXPECT_EQ(resultValue(lines, "at" + std::to_string(e.first)), e.second)
+        << "text-form offset " << e.first << "\n" << log;
+  }
+  EXPECT_EQ(resultValue(lines, "break"), "mirzelSoftBreak") << log;
+}
+
 // A text form opened before the plugin could look at it (here: before
 // :filetype plugin on, with a vimrc's 'fileencodings', which would convert
 // it) is read again as binary once its file type is set, and written back

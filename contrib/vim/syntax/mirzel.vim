@@ -24,7 +24,8 @@ syntax match mirzelCheckChar /\%1l\%73c./
 " the decoder's, from the unknown form up to the plus character.
 execute 'syntax match mirzelUnknown /' . s:body . s:carat . '\%(.\|$\)/'
 execute 'syntax match mirzelControl /' . s:body . s:carat . '[@-_a-z]/'
-execute 'syntax match mirzelCaratEscape /' . s:body . s:carat . '2/'
+" (the 2 in brackets: a digit right after \%d126 would be read as part of the number)
+execute 'syntax match mirzelCaratEscape /' . s:body . s:carat . '[2]/'
 if &binary
   " the CR before the LF of a line end is shown as nothing
   syntax match mirzelLineEndCR /\r$/ contained conceal
