@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "harness/mirzel_test.h"
+#include "text_form_reader.h"
 
 using namespace mirzel_test;
 
@@ -435,6 +436,122 @@ TEST(VimPluginSyntax, EscapesAreThoseOfTheHeaderLine) {
         << "text-form offset " << e.first << "\n" << log;
   }
   EXPECT_EQ(resultValue(lines, "break"), "mirzelSoftBreak") << log;
+}
+
+// Bodies no encoder writes, thick with the bytes the reading turns on (the
+// carat, plus and hash characters, CR, LF, '2', letters, bytes that begin no
+// escape, NUL), some of them cut inside an element, behind a real header
+// line: the check's verdict and length are the program's, the unknown form
+// it names is where the program's reading stops, and the byte under the
+// cursor is the program's decoding of the text before it.
+TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  TempDir encode;
+  encode.write("DATA.BIN", std::string(300, 'x'));
+  RunResult r = runWithoutTerminal({"FDATA.BIN"}, encode.path());
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  const std::string header = encode.read("DATA.FFF").substr(0, 75);
+
+  const char alphabet[] = "^^^^^+++##\r2AzZxQ@_";
+  const char refused[] = "!~ \n\x00\xDE\x1E";
+  uint32_t seed = 2026;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  TempDir d;
+  std::vector<std::string> forms;
+  std::string script;
+  for (int i = 0; i < 40; ++i) {
+    std::string body;
+    const uint32_t length = 20 + next(400);
+    for (uint32_t k = 0; k < length; ++k) {
+      // mostly plain runs that end in a soft line break or a line end
+      if (next(9) == 0) body += "^\r\n";
+      if (i % 2 == 0 && next(300) == 0) {
+        body += refused[next(sizeof refused - 1)];
+      } else {
+        body += alphabet[next(sizeof alphabet - 1)];
+      }
+    }
+    const char* const ends[] = {"^\r\n", "", "^", "^+", "^#", "^\r"};
+    body += ends[i % 6];
+    forms.push_back(header + body);
+    const std::string name = "F" + std::to_string(i) + ".FFF";
+    d.write(name, forms.back());
+    script += "edit! " + name + "\nlet r = mirzel#check()\n"
+              "let out += ['" + std::to_string(i) + " ' . r.length . ' ' . "
+              "(r.error ==# '' ? 'none' : substitute(r.error, ' ', '_', 'g')) . ' ' . "
+              "(r.line > 0 ? line2byte(r.line) + r.col - 2 : -1)]\n";
+    for (int k = 0; k < 4; ++k) {
+      const size_t at = 75 + next(static_cast<uint32_t>(body.size()));
+      script += "goto " + std::to_string(at + 1) + "\n"
+                "let out += ['" + std::to_string(i) + "at' . (line2byte(line('.')) + "
+                "col('.') - 2) . ' ' . mirzel#offset_at(line('.'), col('.'))]\n";
+    }
+  }
+  std::string log;
+  const std::vector<std::string> lines =
+      runVim(d, "let out = []\n" + script + "call writefile(out, 'result.txt')\n", false, &log);
+  ASSERT_FALSE(lines.empty()) << log;
+
+  TempDir run;
+  auto decodeKept = [&run](const std::string& text, std::string* output) {
+    run.write("FORM.FFF", text);
+    std::remove(run.pathOf("FORM.BIN").c_str());
+    RunResult r = runWithoutTerminal({"--", "FFORM.FFF"}, run.path());
+    if (output != nullptr) *output = r.transcript;
+    long length = run.exists("FORM.BIN") ? static_cast<long>(run.read("FORM.BIN").size()) : -1;
+    return r.exited && r.exitCode == 0 ? length : -1;
+  };
+  for (size_t i = 0; i < forms.size(); ++i) {
+    const std::string& form = forms[i];
+    std::istringstream in(resultValue(lines, std::to_string(i)));
+    long length = -1, where = -1;
+    std::string error;
+    in >> length >> error >> where;
+    std::string output;
+    const long kept = decodeKept(form, &output);
+    const text_form::Body body =
+        text_form::readBody(reinterpret_cast<const uint8_t*>(form.data()) + 75,
+                            form.size() - 75, '^', '+', '#', false);
+    if (kept >= 0) {
+      EXPECT_EQ(error, "none") << "form " << i;
+      EXPECT_EQ(length, kept) << "form " << i;
+    } else if (output.find("unknown code") != std::string::npos) {
+      EXPECT_EQ(error, "unknown_code") << "form " << i;
+      EXPECT_EQ(where, static_cast<long>(75 + body.errorEnd - 2)) << "form " << i;
+      EXPECT_EQ(length, static_cast<long>(body.data.size())) << "form " << i;
+    } else {
+      bool named = false;
+      for (const char* m : {"missing @+#", "missing ^+", "missing ^#", "missing <lf>"}) {
+        if (output.find(m) != std::string::npos) {
+          named = true;
+          std::string expected = m;
+          for (char& c : expected) c = c == ' ' ? '_' : c;
+          EXPECT_EQ(error, expected) << "form " << i;
+        }
+      }
+      EXPECT_TRUE(named) << output;
+    }
+    // the offsets asked for before the first error
+    for (const std::string& l : lines) {
+      const std::string key = std::to_string(i) + "at";
+      if (l.compare(0, key.size(), key) != 0) continue;
+      std::istringstream at(l.substr(key.size()));
+      size_t x = 0;
+      long offset = 0;
+      at >> x >> offset;
+      if (form[x] == '\n') continue;
+      if (body.error != text_form::BodyError::kNone && x + 2 > 75 + body.errorEnd) continue;
+      long expected = -2;
+      for (size_t q = x; q + 3 > x && q >= 75; --q) {
+        expected = decodeKept(form.substr(0, q), nullptr);
+        if (expected >= 0) break;
+      }
+      EXPECT_EQ(offset, expected) << "form " << i << " text-form offset " << x;
+    }
+  }
 }
 
 // A text form opened before the plugin could look at it (here: before
