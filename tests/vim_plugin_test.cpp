@@ -441,7 +441,8 @@ TEST(VimPluginSyntax, EscapesAreThoseOfTheHeaderLine) {
 // Bodies no encoder writes, thick with the bytes the reading turns on (the
 // carat, plus and hash characters, CR, LF, '2', letters, bytes that begin no
 // escape, NUL), some of them cut inside an element, behind a real header
-// line: the check's verdict and length are the program's, the unknown form
+// line (or one whose plus and hash characters are the same byte): the
+// check's verdict and length are the program's, the unknown form
 // it names is where the program's reading stops, and the byte under the
 // cursor is the program's decoding of the text before it.
 TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
@@ -451,6 +452,12 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
   RunResult r = runWithoutTerminal({"FDATA.BIN"}, encode.path());
   ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
   const std::string header = encode.read("DATA.FFF").substr(0, 75);
+  // A header line that gives the plus and the hash character one byte (the
+  // plus character's meaning wins), with its check character made again.
+  std::string shared = header;
+  shared[32] = '+';
+  shared[72] = static_cast<char>(text_form::checkCharacter(
+      reinterpret_cast<const uint8_t*>(shared.data())));
 
   const char alphabet[] = "^^^^^+++##\r2AzZxQ@_";
   const char refused[] = "!~ \n\x00\xDE\x1E";
@@ -476,7 +483,7 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
     }
     const char* const ends[] = {"^\r\n", "", "^", "^+", "^#", "^\r"};
     body += ends[i % 6];
-    forms.push_back(header + body);
+    forms.push_back((i % 4 == 3 ? shared : header) + body);
     const std::string name = "F" + std::to_string(i) + ".FFF";
     d.write(name, forms.back());
     script += "edit! " + name + "\nlet r = mirzel#check()\n"
@@ -514,7 +521,7 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
     const long kept = decodeKept(form, &output);
     const text_form::Body body =
         text_form::readBody(reinterpret_cast<const uint8_t*>(form.data()) + 75,
-                            form.size() - 75, '^', '+', '#', false);
+                            form.size() - 75, '^', '+', form[32], false);
     if (kept >= 0) {
       EXPECT_EQ(error, "none") << "form " << i;
       EXPECT_EQ(length, kept) << "form " << i;
