@@ -325,15 +325,12 @@ def LinesExtras(first: number, lastLine: number): number
   return extras
 enddef
 
-def LastByte(s: string): string
-  return strpart(s, strlen(s) - 1, 1)
-enddef
-
-# Reads `s` in state `state`, in pieces: a piece that begins between elements
-# and ends with a byte that is none of the carat, plus and hash characters
-# and CR ends between elements too, and is counted; any other is read byte
-# by byte.  (Cutting a long string costs its length each time: long ones go
-# in large pieces first.)  Returns [extras, state].
+# Reads `s` in state `state`, in pieces.  A piece that begins between
+# elements and ends with a byte that is none of the carat, plus and hash
+# characters and CR ends between elements too, and is counted: pieces are
+# cut before such a byte where one is near.  Any other piece is read byte by
+# byte.  (Cutting a string costs its length each time: long ones go in large
+# pieces first.)  Returns [extras, state].
 def LongWalk(s: string, state: number, size: number = kLargePiece): list<number>
   const n = strlen(s)
   if n <= kPieceBytes
@@ -344,10 +341,21 @@ def LongWalk(s: string, state: number, size: number = kLargePiece): list<number>
   var st = state
   var at = 0
   while at < n
-    const piece = size >= n ? s : strpart(s, at, size)
+    var piece = at == 0 && size >= n ? s : strpart(s, at, size)
+    var length = strlen(piece)
     var e = -1
-    if byCounting && st == kBetween && index(specials, LastByte(piece)) < 0
-      e = Counted(piece)
+    if byCounting && st == kBetween
+      var cut = length
+      while cut > 0 && cut > length - 8 && index(specials, strpart(piece, cut - 1, 1)) >= 0
+        cut -= 1
+      endwhile
+      if cut > length - 8 && cut > 0
+        if cut < length
+          piece = strpart(piece, 0, cut)
+          length = cut
+        endif
+        e = Counted(piece)
+      endif
     endif
     if e >= 0
       extras += e
@@ -360,7 +368,7 @@ def LongWalk(s: string, state: number, size: number = kLargePiece): list<number>
       extras += r[0]
       st = r[1]
     endif
-    at += strlen(piece)
+    at += length
   endwhile
   return [extras, st]
 enddef
