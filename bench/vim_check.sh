@@ -1,5 +1,7 @@
 #!/bin/bash
-# Times the vim plugin's length check (:MirzelCheck, which :w runs too) and
+# Times the vim plugin's length check (:MirzelCheck, which :w runs too), the
+# same check again after a change in the middle of the body (the plugin keeps
+# what it counted of the lines before the change, and what it searched), and
 # its first :MirzelOffset near the end of the body, on the text forms of
 # three 16,777,215-byte inputs (random bytes, ELF programs, text) made with
 # the default settings and with `+ ^^31`; prints the median of RUNS runs of
@@ -59,12 +61,19 @@ fill "$tmp/in/TEXT.BIN" text_files
 
 cat >"$tmp/time.vim" <<'VIM'
 let s:check = []
+let s:again = []
 let s:offset = []
 for s:i in range(str2nr($RUNS))
   edit!
   let s:t = reltime()
   let s:r = mirzel#check()
   call add(s:check, reltimefloat(reltime(s:t)))
+  call cursor(line('$') / 2, 1)
+  normal! ix
+  let s:t = reltime()
+  let s:r = mirzel#check()
+  call add(s:again, reltimefloat(reltime(s:t)))
+  normal! u
   call cursor(line('$') - 1, 1)
   unlet! b:mirzel_chunks
   let s:t = reltime()
@@ -72,13 +81,17 @@ for s:i in range(str2nr($RUNS))
   call add(s:offset, reltimefloat(reltime(s:t)))
 endfor
 call sort(s:check, 'f')
+call sort(s:again, 'f')
 call sort(s:offset, 'f')
-call writefile([printf('%.3f %.3f %s', s:check[len(s:check) / 2], s:offset[len(s:offset) / 2],
-      \ s:r.ok ? 'ok' : 'WRONG: ' . s:r.message)], $OUT)
+" the check after the change finds one byte more
+call writefile([printf('%.3f %.3f %.3f %s', s:check[len(s:check) / 2], s:again[len(s:again) / 2],
+      \ s:offset[len(s:offset) / 2],
+      \ s:r.difference == 1 ? 'ok' : 'WRONG: ' . s:r.message)], $OUT)
 qa!
 VIM
 
-printf '%-10s %-10s %10s %9s %9s  %s\n' input settings "text form" "check s" "offset s" result
+printf '%-10s %-10s %10s %9s %9s %9s  %s\n' input settings "text form" "check s" "again s" \
+  "offset s" result
 for input in RANDOM PROGRAMS TEXT; do
   for settings in default "+ ^^31"; do
     dir=$tmp/$input-${settings//[^a-z0-9]/_}
@@ -89,9 +102,9 @@ for input in RANDOM PROGRAMS TEXT; do
     form=$dir/$input.FFF
     RUNS=$runs OUT=$dir/out vim -Nu NONE -i NONE -es --cmd "set rtp^=$plugin" \
       -c 'filetype plugin on' -c "edit $form" -S "$tmp/time.vim" </dev/null >/dev/null 2>&1 || true
-    read -r check offset result <"$dir/out"
-    printf '%-10s %-10s %10s %9s %9s  %s\n' "$input" "$settings" "$(stat -c %s "$form")" \
-      "$check" "$offset" "$result"
+    read -r check again offset result <"$dir/out"
+    printf '%-10s %-10s %10s %9s %9s %9s  %s\n' "$input" "$settings" "$(stat -c %s "$form")" \
+      "$check" "$again" "$offset" "$result"
     rm -rf "$dir"
   done
 done

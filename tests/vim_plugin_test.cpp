@@ -561,6 +561,54 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
   }
 }
 
+// The check after changes made in vim: unknown forms typed in, one before
+// the other, taken out again, undone; each time it names the first one (the
+// search is made again only from the first changed line).
+TEST(VimPluginCheck, FollowsUnknownFormsTypedInVim) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  TempDir encode;
+  encode.write("DATA.BIN", original());
+  RunResult r = runWithoutTerminal({"FDATA.BIN"}, encode.path());
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  TempDir d;
+  d.write("DATA.FFF", encode.read("DATA.FFF"));
+  const std::string script =
+      "edit DATA.FFF\n"
+      "let out = []\n"
+      "function! Note(name)\n"
+      "  let r = mirzel#check()\n"
+      "  call add(g:out, a:name . ' ' . (r.error ==# '' ? 'none' : r.line . ':' . r.col))\n"
+      "endfunction\n"
+      "call Note('read')\n"
+      "call cursor(600, 1)\n"
+      "execute \"normal! i^!\\<Esc>\"\n"
+      "call Note('typed')\n"
+      "call cursor(300, 1)\n"
+      "execute \"normal! i^(\\<Esc>\"\n"
+      "call Note('before')\n"
+      "call cursor(800, 1)\n"
+      "execute \"normal! i^{\\<Esc>\"\n"
+      "call Note('after')\n"
+      "call cursor(300, 1)\n"
+      "normal! 2x\n"
+      "call Note('removed')\n"
+      "call cursor(100, 1)\n"
+      "normal! 3dd\n"
+      "call Note('lines')\n"
+      "undo\nundo\nundo\nundo\nundo\n"
+      "call Note('undone')\n"
+      "call writefile(out, 'result.txt')\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  EXPECT_EQ(resultValue(lines, "read"), "none") << log;
+  EXPECT_EQ(resultValue(lines, "typed"), "600:1") << log;
+  EXPECT_EQ(resultValue(lines, "before"), "300:1") << log;
+  EXPECT_EQ(resultValue(lines, "after"), "300:1") << log;
+  EXPECT_EQ(resultValue(lines, "removed"), "600:1") << log;
+  EXPECT_EQ(resultValue(lines, "lines"), "597:1") << log;
+  EXPECT_EQ(resultValue(lines, "undone"), "none") << log;
+}
+
 // A text form opened before the plugin could look at it (here: before
 // :filetype plugin on, with a vimrc's 'fileencodings', which would convert
 // it) is read again as binary once its file type is set, and written back

@@ -19,8 +19,8 @@ endif
 setlocal nofixendofline noexpandtab textwidth=0 wrapmargin=0 formatoptions= nomodeline
 setlocal conceallevel=2 concealcursor=
 
-" the counts kept for the byte under the cursor are of the text last read
-unlet! b:mirzel_chunks b:mirzel_dirty
+" what the reader keeps of the buffer is of the text last read
+unlet! b:mirzel_chunks b:mirzel_dirty b:mirzel_stale b:mirzel_unknown b:mirzel_changed
 
 command! -buffer -bar MirzelOffset call mirzel#echo_offset()
 command! -buffer -bar MirzelCheck call mirzel#echo_check()

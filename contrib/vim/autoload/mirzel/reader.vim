@@ -397,7 +397,7 @@ export def ReadBody(layout: dict<any>): dict<any>
     var extras = r[0]
     if lnum < last
       bytes += line2byte(last) - line2byte(lnum + 1)
-      extras += LinesExtras(lnum + 1, last - 1)
+      extras += CachedExtras(lnum + 1, last - 1)
       const s = WithEnd(last, last)
       r = LongWalk(s, kBetween)
       bytes += strlen(s)
@@ -430,15 +430,46 @@ enddef
 # The first carat character that begins an element and is followed by a byte
 # that begins no escape: [line, byte column], or [0, 0].  The search finds
 # every carat character followed by such a byte; those that are the second
-# or third byte of an escape are passed over.
+# or third byte of an escape are passed over.  What it found is kept: after
+# changes only the lines from the first changed one on are searched again,
+# and only up to the last changed one when none was found before.
 def FirstUnknown(layout: dict<any>): list<number>
+  const key = string([layout.line, layout.col, eol, carat, plus, hash])
+  Watch()
+  var from = layout.line
+  var upto = line('$')
+  const kept: dict<any> = get(b:, 'mirzel_unknown', {})
+  const changed: list<number> = get(b:, 'mirzel_changed', [])
+  if get(kept, 'key', '') == key
+    if empty(changed)
+      return kept.found
+    endif
+    if kept.found[0] > 0 && kept.found[0] < changed[0]
+      b:mirzel_changed = []
+      return kept.found
+    endif
+    from = max([changed[0], layout.line])
+    if kept.found[0] == 0
+      upto = min([changed[1], upto])
+    endif
+  endif
+  var found = [0, 0]
+  if from <= upto
+    found = Search(layout, from, upto)
+  endif
+  b:mirzel_unknown = {key: key, found: found}
+  b:mirzel_changed = []
+  return found
+enddef
+
+def Search(layout: dict<any>, from: number, upto: number): list<number>
   const view = winsaveview()
   const last = line('$')
   var found = [0, 0]
-  cursor(layout.line, layout.col + 1)
+  cursor(from, from == layout.line ? layout.col + 1 : 1)
   var flags = 'cW'
   while true
-    const pos = searchpos(unknownPattern, flags)
+    const pos = searchpos(unknownPattern, flags, upto)
     flags = 'W'
     if pos[0] == 0
       break
@@ -458,6 +489,40 @@ def FirstUnknown(layout: dict<any>): list<number>
   endwhile
   winrestview(view)
   return found
+enddef
+
+# Changes to the buffer are noted by a listener: the chunks of lines changed
+# in place (b:mirzel_stale), the first line of other changes
+# (b:mirzel_dirty) since the counts were last kept, and the lines changed
+# since the last search for unknown forms (b:mirzel_changed, first and last,
+# as they are numbered now).
+def Watch()
+  if exists('b:mirzel_listener')
+    listener_flush()
+    return
+  endif
+  b:mirzel_listener = listener_add((buf, start, end, added, _) => {
+    const first = getbufvar(buf, 'mirzel_first', 0)
+    if added == 0 && first > 0 && start >= first
+      # lines changed in place: only the chunks that hold them
+      const stale: dict<number> = getbufvar(buf, 'mirzel_stale', {})
+      for c in range((start - first) / kChunkLines, (end - 1 - first) / kChunkLines)
+        stale[c] = 1
+      endfor
+      setbufvar(buf, 'mirzel_stale', stale)
+    else
+      const d = getbufvar(buf, 'mirzel_dirty', 0)
+      setbufvar(buf, 'mirzel_dirty', d == 0 ? start : min([d, start]))
+    endif
+    const c: list<number> = getbufvar(buf, 'mirzel_changed', [])
+    const last = max([start, end - 1 + added])
+    if empty(c)
+      setbufvar(buf, 'mirzel_changed', [start, last])
+    else
+      setbufvar(buf, 'mirzel_changed',
+        [min([c[0], start]), max([c[1] >= end ? c[1] + added : c[1], last])])
+    endif
+  })
 enddef
 
 # The byte of the original under line `lnum`, byte column `col` (0-based) of
@@ -503,14 +568,14 @@ def CachedExtras(first: number, upto: number): number
   if !exists('b:mirzel_chunks') || get(b:, 'mirzel_first', 0) != first
       || get(b:, 'mirzel_eol', '') != eol || get(b:, 'mirzel_setting', '') != cc .. plus .. hash
     b:mirzel_chunks = []
+    b:mirzel_stale = {}
+    b:mirzel_dirty = 0
     b:mirzel_first = first
     b:mirzel_eol = eol
     b:mirzel_setting = cc .. plus .. hash
   endif
   # changes made since: the listener marks the first line changed
-  if exists('b:mirzel_listener')
-    listener_flush()
-  endif
+  Watch()
   const dirty: number = get(b:, 'mirzel_dirty', 0)
   if dirty > 0
     const keep = max([0, (dirty - first + 1) / kChunkLines])
@@ -519,12 +584,15 @@ def CachedExtras(first: number, upto: number): number
     endif
     b:mirzel_dirty = 0
   endif
-  if !exists('b:mirzel_listener')
-    b:mirzel_listener = listener_add((buf, start, end, added, changes) => {
-      const d = getbufvar(buf, 'mirzel_dirty', 0)
-      setbufvar(buf, 'mirzel_dirty', d == 0 ? start : min([d, start]))
-    })
-  endif
+  const stale: dict<number> = get(b:, 'mirzel_stale', {})
+  for c in keys(stale)
+    const i = str2nr(c)
+    if i < len(b:mirzel_chunks)
+      const from = first + i * kChunkLines
+      b:mirzel_chunks[i] = LinesExtras(from, from + kChunkLines - 1)
+    endif
+  endfor
+  b:mirzel_stale = {}
   var chunks: list<number> = b:mirzel_chunks
   const whole = (upto - first + 1) / kChunkLines
   while len(chunks) < whole
