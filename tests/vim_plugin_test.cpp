@@ -609,6 +609,35 @@ TEST(VimPluginCheck, FollowsUnknownFormsTypedInVim) {
   EXPECT_EQ(resultValue(lines, "undone"), "none") << log;
 }
 
+// What is typed into a text form goes in as typed, also when the vimrc's own
+// FileType autocommand, run after the plugin, asks for spaces for tabs, a
+// text width and automatic wrapping.
+TEST(VimPluginTyping, TextGoesInAsTyped) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  TempDir encode;
+  encode.write("DATA.BIN", original());
+  RunResult r = runWithoutTerminal({"FDATA.BIN"}, encode.path());
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  const std::string form = encode.read("DATA.FFF");
+  TempDir d;
+  d.write("DATA.FFF", form);
+  const std::string typed = "\tone two three four five six seven eight nine ten eleven twelve";
+  const std::string script =
+      "autocmd FileType * setlocal expandtab tabstop=4 textwidth=20 formatoptions+=tca\n"
+      "edit DATA.FFF\n"
+      "call cursor(5, 1)\n"
+      "execute \"normal! i" + typed.substr(1).insert(0, "\\t") + "\\<Esc>\"\n"
+      "write\n"
+      "call writefile(['done'], 'result.txt')\n";
+  std::string log;
+  runVim(d, script, true, &log);
+  size_t line5 = 0;
+  for (int l = 1; l < 5; ++l) line5 = form.find('\n', line5) + 1;
+  std::string expected = form;
+  expected.insert(line5, typed);
+  EXPECT_TRUE(d.read("DATA.FFF") == expected) << log;
+}
+
 // A text form opened before the plugin could look at it (here: before
 // :filetype plugin on, with a vimrc's 'fileencodings', which would convert
 // it) is read again as binary once its file type is set, and written back

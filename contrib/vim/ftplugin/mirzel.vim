@@ -25,10 +25,15 @@ unlet! b:mirzel_chunks b:mirzel_dirty b:mirzel_stale b:mirzel_unknown b:mirzel_c
 command! -buffer -bar MirzelOffset call mirzel#echo_offset()
 command! -buffer -bar MirzelCheck call mirzel#echo_check()
 
+" What is typed goes in as typed, also where a FileType autocommand of the
+" vimrc, run after this plugin, set tabs to spaces or a text width.
+let s:typing = 'setlocal noexpandtab textwidth=0 wrapmargin=0 formatoptions='
 augroup mirzel_buffer
   autocmd! * <buffer>
   autocmd BufWriteCmd <buffer> call mirzel#write(expand('<afile>'), v:cmdbang)
+  execute 'autocmd InsertEnter <buffer>' s:typing
 augroup END
+unlet s:typing
 
 let b:undo_ftplugin = 'setlocal fixendofline< expandtab< textwidth< wrapmargin< formatoptions<'
       \ . ' modeline< conceallevel< concealcursor<'
