@@ -69,7 +69,7 @@ def LineEnd(): string
   return &fileformat == 'dos' ? "\r\n" : "\r"
 enddef
 
-export def LastLineEnded(): bool
+def LastLineEnded(): bool
   return &endofline || (&fixendofline && !&binary)
 enddef
 
@@ -118,7 +118,6 @@ export def Layout(): dict<any>
   if !layout.ok
     return layout
   endif
-  const header = getline(1)
   carat = nr2char(bytes[30])
   plus = nr2char(bytes[31])
   hash = nr2char(bytes[32])
