@@ -1,0 +1,110 @@
+#!/bin/bash
+# Times the vim plugin's length check (:MirzelCheck, which :w runs too), the
+# same check again after a change in the middle of the body (the plugin keeps
+# what it counted of the lines before the change, and what it searched), and
+# its first :MirzelOffset near the end of the body, on the text forms of
+# three 16,777,215-byte inputs (random bytes, ELF programs, text) made with
+# the default settings and with `+ ^^31`; prints the median of RUNS runs of
+# each, measured inside vim (reltime), and checks that the check found the
+# original's length.
+#
+#   bench/vim_check.sh [-n RUNS] [MIRZEL]
+#
+# Needs: vim, util-linux (setsid).
+set -euo pipefail
+. "$(dirname "$0")/detach.sh"
+
+runs=5
+while getopts "n:" opt; do
+  case $opt in
+    n) runs=$OPTARG ;;
+    *) echo "usage: $0 [-n RUNS] [MIRZEL]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+here=$(cd "$(dirname "$0")" && pwd)
+plugin=$here/../contrib/vim
+mirzel=$(readlink -f "${1:-$here/../build/mirzel}")
+[ -x "$mirzel" ] || { echo "no mirzel binary at $mirzel" >&2; exit 2; }
+command -v vim >/dev/null || { echo "missing: vim" >&2; exit 2; }
+
+size=16777215
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/mirzel-vim-bench.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+fill() {
+  local out=$1; shift
+  : >"$out"
+  local had
+  while [ "$(stat -c %s "$out")" -lt $size ]; do
+    had=$(stat -c %s "$out")
+    "$@" | head -c $((size - had)) >>"$out" || true
+    [ "$(stat -c %s "$out")" -gt "$had" ] || { echo "no input from $1" >&2; exit 2; }
+  done
+}
+elf_programs() {
+  local f
+  for f in /usr/bin/*; do
+    [ -f "$f" ] && [ "$(head -c 4 "$f" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] || continue
+    cat "$f" 2>/dev/null || return 0
+  done
+}
+text_files() {
+  cat /usr/share/common-licenses/* 2>/dev/null || return 0
+  find /usr/share/man -name '*.gz' -print0 2>/dev/null | sort -z | xargs -0 zcat -f 2>/dev/null
+}
+
+mkdir -p "$tmp/in"
+head -c $size /dev/urandom >"$tmp/in/RANDOM.BIN"
+fill "$tmp/in/PROGRAMS.BIN" elf_programs
+fill "$tmp/in/TEXT.BIN" text_files
+
+cat >"$tmp/time.vim" <<'VIM'
+let s:check = []
+let s:again = []
+let s:offset = []
+for s:i in range(str2nr($RUNS))
+  edit!
+  let s:t = reltime()
+  let s:r = mirzel#check()
+  call add(s:check, reltimefloat(reltime(s:t)))
+  call cursor(line('$') / 2, 1)
+  normal! ix
+  let s:t = reltime()
+  let s:r = mirzel#check()
+  call add(s:again, reltimefloat(reltime(s:t)))
+  normal! u
+  call cursor(line('$') - 1, 1)
+  unlet! b:mirzel_chunks
+  let s:t = reltime()
+  call mirzel#offset()
+  call add(s:offset, reltimefloat(reltime(s:t)))
+endfor
+call sort(s:check, 'f')
+call sort(s:again, 'f')
+call sort(s:offset, 'f')
+" the check after the change finds one byte more
+call writefile([printf('%.3f %.3f %.3f %s', s:check[len(s:check) / 2], s:again[len(s:again) / 2],
+      \ s:offset[len(s:offset) / 2],
+      \ s:r.difference == 1 ? 'ok' : 'WRONG: ' . s:r.message)], $OUT)
+qa!
+VIM
+
+printf '%-10s %-10s %10s %9s %9s %9s  %s\n' input settings "text form" "check s" "again s" \
+  "offset s" result
+for input in RANDOM PROGRAMS TEXT; do
+  for settings in default "+ ^^31"; do
+    dir=$tmp/$input-${settings//[^a-z0-9]/_}
+    mkdir -p "$dir"
+    args=()
+    [ "$settings" = default ] || read -ra args <<<"$settings"
+    (cd "$dir" && "$mirzel" "${args[@]}" "F$tmp/in/$input.BIN" </dev/null >/dev/null 2>&1)
+    form=$dir/$input.FFF
+    RUNS=$runs OUT=$dir/out vim -Nu NONE -i NONE -es --cmd "set rtp^=$plugin" \
+      -c 'filetype plugin on' -c "edit $form" -S "$tmp/time.vim" </dev/null >/dev/null 2>&1 || true
+    read -r check again offset result <"$dir/out"
+    printf '%-10s %-10s %10s %9s %9s %9s  %s\n' "$input" "$settings" "$(stat -c %s "$form")" \
+      "$check" "$again" "$offset" "$result"
+    rm -rf "$dir"
+  done
+done

@@ -1,0 +1,142 @@
+" MIRZEL text forms in vim: the byte of the original under the cursor, and
+" whether the body still stands for the original's length.  The reading of
+" the body is in autoload/mirzel/reader.vim.
+
+" 4711 -> "4,711"
+function! s:Grouped(n) abort
+  let l:s = string(a:n)
+  let l:out = ''
+  while strlen(l:s) > 3
+    let l:out = ',' . strpart(l:s, strlen(l:s) - 3) . l:out
+    let l:s = strpart(l:s, 0, strlen(l:s) - 3)
+  endwhile
+  return l:s . l:out
+endfunction
+
+" The header line's fields: the original's length (-1 when its six
+" characters are no nibble pairs), the version, the check character.
+function! s:Header(layout) abort
+  let l:b = a:layout.bytes
+  let l:header = {'length': 0, 'version': '', 'checked': 1}
+  for l:i in range(10, 15)
+    if l:b[l:i] < 0x20 || l:b[l:i] > 0x2F
+      let l:header.length = -1
+      break
+    endif
+    let l:header.length = l:header.length * 16 + (l:b[l:i] - 0x20)
+  endfor
+  let l:header.version = join(map(l:b[6 : 9], 'nr2char(v:val)'), '')
+  let l:sum = 0
+  for l:i in range(72)
+    let l:sum += l:b[l:i]
+  endfor
+  let l:header.checked = or(and(l:sum % 256, 0x7F), 0x20) == l:b[72]
+  return l:header
+endfunction
+
+" The byte of the original at line `lnum`, byte column `col` (1-based, as
+" col() gives it): a Number, -1 in the header line.
+function! mirzel#offset_at(lnum, col) abort
+  let l:layout = mirzel#reader#Layout()
+  if !l:layout.ok
+    return -1
+  endif
+  return mirzel#reader#Offset(l:layout, a:lnum, a:col - 1).offset
+endfunction
+
+" What :MirzelOffset shows, for a statusline: "byte 4,711 (1267h) of 28,672".
+function! mirzel#offset() abort
+  let l:layout = mirzel#reader#Layout()
+  if !l:layout.ok
+    return 'no header line'
+  endif
+  let l:offset = mirzel#reader#Offset(l:layout, line('.'), col('.') - 1).offset
+  if l:offset < 0
+    return 'header line'
+  endif
+  let l:text = printf('byte %s (%Xh)', s:Grouped(l:offset), l:offset)
+  let l:length = s:Header(l:layout).length
+  return l:length < 0 ? l:text : l:text . ' of ' . s:Grouped(l:length)
+endfunction
+
+" What the decoder will make of the buffer as it would be written:
+" {ok:, message:, length: bytes the body stands for, recorded: the header
+" line's length or -1, difference:, error: '' or the decoder's error, line:,
+" col: (1-based) of an unknown form}.
+function! mirzel#check() abort
+  let l:layout = mirzel#reader#Layout()
+  let l:result = {'ok': 0, 'length': 0, 'recorded': -1, 'difference': 0, 'error': '',
+        \ 'line': 0, 'col': 0}
+  if !l:layout.ok
+    let l:result.error = 'short'
+    let l:result.message = 'shorter than a header line (75 bytes): not a text form the program takes'
+    return l:result
+  endif
+  let l:header = s:Header(l:layout)
+  if l:header.version !=# '0000'
+    let l:result.error = 'version'
+    let l:result.message = printf('version %s: the program takes only version 0000', strtrans(l:header.version))
+    return l:result
+  endif
+  let l:body = mirzel#reader#ReadBody(l:layout)
+  let l:result.length = l:body.length
+  let l:result.recorded = l:header.length
+  let l:result.error = l:body.error
+  if l:body.error ==# 'unknown code'
+    let l:result.line = l:body.line
+    let l:result.col = l:body.col + 1
+    let l:result.message = printf('unknown form after the carat character at line %d, column %d'
+          \ . ' (byte %s of the original): the decoder stops there',
+          \ l:result.line, l:result.col, s:Grouped(l:body.length))
+  elseif l:body.error !=# ''
+    let l:result.message = printf('the body ends inside an escape ("%s"): the decoder stops there',
+          \ l:result.error)
+  elseif l:header.length < 0
+    let l:result.message = printf('the length in the header line is damaged: the decoder keeps no'
+          \ . ' result (the body stands for %s bytes)', s:Grouped(l:body.length))
+  else
+    " the decoder compares the low 24 bits
+    let l:result.difference = l:body.length - l:header.length
+    if l:result.difference % 16777216 == 0
+      let l:result.ok = 1
+      let l:result.message = printf('%s bytes, the length of the original', s:Grouped(l:body.length))
+    else
+      let l:d = abs(l:result.difference)
+      let l:result.message = printf('%s byte%s %s than the original (%s bytes, not %s)',
+            \ s:Grouped(l:d), l:d == 1 ? '' : 's', l:result.difference > 0 ? 'longer' : 'shorter',
+            \ s:Grouped(l:body.length), s:Grouped(l:header.length))
+    endif
+  endif
+  if !l:header.checked
+    let l:result.message .= '; the header line was changed: the program asks before it converts'
+  endif
+  return l:result
+endfunction
+
+function! mirzel#echo_offset() abort
+  echo mirzel#offset()
+endfunction
+
+function! mirzel#echo_check() abort
+  let l:result = mirzel#check()
+  if l:result.ok
+    echo 'MIRZEL: ' . l:result.message
+  else
+    echohl WarningMsg
+    echomsg 'MIRZEL: ' . l:result.message
+    echohl None
+  endif
+endfunction
+
+" Writes the buffer as vim writes it, but without the write autocommands of
+" other scripts (trailing-blank trimming and the like would change bytes of
+" the text form), then warns when the decoder would not restore the original.
+function! mirzel#write(name, bang) abort
+  let l:result = mirzel#check()
+  execute 'noautocmd' (a:bang ? 'write!' : 'write') fnameescape(a:name)
+  if !l:result.ok
+    echohl WarningMsg
+    echomsg 'MIRZEL: ' . l:result.message
+    echohl None
+  endif
+endfunction

@@ -1,0 +1,674 @@
+// The vim plugin of contrib/vim in a real vim (vim -Nu NONE -i NONE -es with
+// the plugin on the runtimepath), over text forms made by the real program
+// under several settings, edited, and damaged: the byte of the original it
+// reports equals the program's decoding of the text up to there, its check
+// says what the program then does, and opening and writing a text form
+// leaves its bytes as they were, also under a typical vimrc.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness/mirzel_test.h"
+#include "text_form_reader.h"
+
+using namespace mirzel_test;
+
+namespace {
+
+std::string vimPath() {
+  FILE* p = popen("command -v vim 2>/dev/null", "r");
+  if (p == nullptr) return "";
+  char buffer[512] = {0};
+  std::string out;
+  while (fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+  pclose(p);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Settings a user's vimrc commonly has, each of which would change a byte of
+// a text form on :w if it took effect there.
+const char kTypicalVimrc[] =
+    "set nocompatible expandtab shiftwidth=4 textwidth=60 fixendofline\n"
+    "set formatoptions+=tcq fileformats=unix,dos fileencodings=ucs-bom,utf-8,latin1\n"
+    "set modeline\n"
+    "autocmd BufWritePre * %s/\\s\\+$//e\n"
+    "autocmd BufWritePre * setlocal fileformat=dos\n";
+
+// Runs vim on `script` (ex commands) in `dir`; the script writes what the
+// test reads into result.txt.  Returns that file's lines.
+std::vector<std::string> runVim(const TempDir& dir, const std::string& script,
+                                bool typicalVimrc, std::string* log) {
+  std::string prelude = "redir! > vim.log\n";
+  if (typicalVimrc) prelude += kTypicalVimrc;
+  prelude += "filetype plugin on\nsyntax on\n";
+  dir.write("script.vim", prelude + script + "\nredir END\nqa!\n");
+  std::string command = "cd " + quoted(dir.path()) + " && HOME=" + quoted(dir.path()) + " " +
+                        quoted(vimPath()) + " -Nu NONE -i NONE -es --cmd " +
+                        quoted("set rtp^=" MIRZEL_VIM_PLUGIN) +
+                        " -S script.vim </dev/null >vim.out 2>&1";
+  int status = std::system(command.c_str());
+  (void)status;
+  if (log != nullptr) {
+    *log = (dir.exists("vim.log") ? dir.read("vim.log") : std::string()) +
+           (dir.exists("vim.out") ? dir.read("vim.out") : std::string());
+  }
+  std::vector<std::string> lines;
+  if (!dir.exists("result.txt")) return lines;
+  std::istringstream in(dir.read("result.txt"));
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// An original with every byte value, text lines with blanks before their
+// line ends, runs of zeros, and the bytes whose escapes hold the carat
+// character as their second or third byte, alone and in runs (the reader
+// must follow those from where they begin); long enough for the counts the
+// plugin keeps in chunks of lines, and for one line of 64 KiB without line
+// breaks.
+std::string original() {
+  std::string data;
+  for (int round = 0; round < 3; ++round) {
+    for (int b = 0; b < 256; ++b) data += static_cast<char>(b);
+  }
+  data += "A line of text  \nand one more \t\r\nno blank\n";
+  data += std::string(40, '\0');
+  const unsigned char tricky[] = {0x1E, 0xDE, 0x9E, 0x5E, 0x8A, 0x1E, 0x1E, 0x1E, 0x7E, 0xFE,
+                                  0x0D, 0x0A, 0xDE, 0xAB, 0x9A, 0x1A, 0x1B, 0x80, 0xC1, 0xDE,
+                                  0xDE, 0x1E, 0xDE, 0x9E, 0x1E, 0x8D, 0x5E, 0x5E, 0xDE};
+  uint32_t seed = 12345;
+  for (int round = 0; round < 2600; ++round) {
+    if (round % 40 == 0) {
+      for (unsigned char b : tricky) data += static_cast<char>(b);
+      data += "text between  ";
+    }
+    seed = seed * 1103515245 + 12345;
+    data += static_cast<char>(seed >> 24);
+    if (round % 500 == 7) data += std::string(30, '\x1E');
+  }
+  for (int i = 0; i < 60000; ++i) data += static_cast<char>((i * 37 + 11 + i / 256) % 256);
+  return data;
+}
+
+struct FormCase {
+  const char* name;
+  std::vector<std::string> settings;  // options given to mirzel when encoding
+  // An edit of the text form's body (offsets in the body); none when null.
+  std::string (*edit)(const std::string& form);
+};
+
+std::string insertTwoBytes(const std::string& form) {
+  std::string f = form;
+  return f.insert(75 + 100, "xy");
+}
+
+// The first escape of the body replaced by a plain byte: one byte less.
+std::string dropOneElement(const std::string& form) {
+  std::string f = form;
+  size_t at = f.find('^', 75);
+  return f.erase(at, 2);
+}
+
+// A carat character followed by '!', which begins no escape, halfway.
+std::string unknownEscape(const std::string& form) {
+  std::string f = form;
+  size_t at = 75 + (f.size() - 75) / 2;
+  while (f[at - 1] == '^' || f[at - 2] == '^' || f[at] == '\n') ++at;
+  return f.insert(at, "^!");
+}
+
+const FormCase kCases[] = {
+    {"default", {}, nullptr},
+    {"extended_control_31", {"+", "^^31"}, nullptr},
+    {"no_line_breaks", {"L0"}, nullptr},
+    {"other_characters", {"^~", "+!", "#%"}, nullptr},
+    {"raw_line_ends", {"^^0"}, nullptr},
+    {"two_bytes_longer", {}, insertTwoBytes},
+    {"one_byte_shorter", {"+", "^^31"}, dropOneElement},
+    {"unknown_escape", {}, unknownEscape},
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+class VimPluginTest : public ::testing::TestWithParam<FormCase> {
+ protected:
+  void SetUp() override {
+    if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+    const FormCase& c = GetParam();
+    TempDir encode;
+    encode.write("DATA.BIN", original());
+    std::vector<std::string> args = c.settings;
+    args.push_back("FDATA.BIN");
+    RunResult r = runWithoutTerminal(args, encode.path());
+    ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+    form_ = encode.read("DATA.FFF");
+    if (c.edit != nullptr) form_ = c.edit(form_);
+  }
+
+  // What the program makes of `text` as a text form: {exit code, output,
+  // length of the result when one is kept}.
+  struct Decoded {
+    int exitCode;
+    std::string output;
+    long length;
+  };
+  Decoded decode(const std::string& text, bool ignoreLength) {
+    TempDir d;
+    d.write("FORM.FFF", text);
+    std::vector<std::string> args;
+    if (ignoreLength) args.push_back("--");
+    args.push_back("FFORM.FFF");
+    RunResult r = runWithoutTerminal(args, d.path());
+    Decoded result{r.exited ? r.exitCode : -1, r.transcript, -1};
+    if (d.exists("FORM.BIN")) result.length = static_cast<long>(d.read("FORM.BIN").size());
+    return result;
+  }
+
+  // The byte of the original at text-form offset x by the program: the
+  // longest text up to x that it decodes without an error ends where the
+  // element holding byte x begins.
+  long programOffset(size_t x) {
+    for (size_t q = x; q + 3 > x && q >= 75; --q) {
+      Decoded d = decode(form_.substr(0, q), true);
+      if (d.exitCode == 0) return d.length;
+    }
+    return -2;
+  }
+
+  std::string form_;
+};
+
+// Offsets in the text form worth asking about: the first bytes of the body,
+// each byte of the first escapes of each kind, soft line breaks, the middle,
+// the last bytes; never the LF of a line end, where no cursor stands.
+std::vector<size_t> chosenPositions(const std::string& form, size_t before) {
+  std::set<size_t> at = {75, 76, 77};
+  const char* leads[] = {"^@", "^M", "^2", "^^", "^+", "^#", "^\r", "~+", "~!", "~%", "~@",
+                         "~2", "~\r"};
+  for (const char* lead : leads) {
+    size_t p = form.find(lead, 75);
+    if (p != std::string::npos) at.insert({p, p + 1, p + 2});
+  }
+  for (int part = 1; part < 8; ++part) at.insert(75 + (form.size() - 75) * part / 8);
+  for (const char* run : {"^^^^", "^+^^", "^+^+", "^#^", "~+~"}) {
+    size_t p = form.find(run, 75);
+    if (p != std::string::npos) at.insert({p + 1, p + 2, p + 3});
+  }
+  at.insert(form.size() - 3);
+  at.insert(form.size() - 2);
+  std::vector<size_t> out;
+  for (size_t p : at) {
+    if (p < before && p < form.size() && form[p] != '\n') out.push_back(p);
+  }
+  return out;
+}
+
+std::string resultValue(const std::vector<std::string>& lines, const std::string& key) {
+  for (const std::string& l : lines) {
+    if (l.compare(0, key.size() + 1, key + " ") == 0) return l.substr(key.size() + 1);
+  }
+  return "<no " + key + ">";
+}
+
+std::string grouped(long n) {
+  std::string s = std::to_string(n);
+  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(i, ",");
+  return s;
+}
+
+TEST_P(VimPluginTest, ByteUnderTheCursorIsTheProgramsDecodingOfTheTextBeforeIt) {
+  const size_t unknownAt = form_.find("^!", 75);
+  const std::vector<size_t> positions = chosenPositions(form_, unknownAt);
+  TempDir d;
+  d.write("form.txt", form_);  // any name: known by its content
+  std::string script = "edit form.txt\nlet out = ['filetype ' . &filetype, 'binary ' . &binary]\n";
+  for (size_t p : positions) {
+    script += "goto " + std::to_string(p + 1) + "\n";
+    script += "let out += ['at" + std::to_string(p) +
+              " ' . mirzel#offset_at(line('.'), col('.')) . ' ' . "
+              "substitute(execute('MirzelOffset'), '\\n', '', 'g')]\n";
+  }
+  script += "call writefile(out, 'result.txt')\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  ASSERT_EQ(resultValue(lines, "filetype"), "mirzel") << log;
+  EXPECT_EQ(resultValue(lines, "binary"), "1");
+  const long recorded = static_cast<long>(original().size());
+  for (size_t p : positions) {
+    const long expected = programOffset(p);
+    char hex[32];
+    snprintf(hex, sizeof hex, "%lXh", expected);
+    EXPECT_EQ(resultValue(lines, "at" + std::to_string(p)),
+              std::to_string(expected) + " byte " + grouped(expected) + " (" + hex + ") of " +
+                  grouped(recorded))
+        << "text-form offset " << p << "\n" << log;
+  }
+}
+
+TEST_P(VimPluginTest, CheckSaysWhatTheProgramThenDoes) {
+  TempDir d;
+  d.write("DATA.FFF", form_);
+  const std::string script =
+      "edit DATA.FFF\n"
+      "let r = mirzel#check()\n"
+      "let out = ['message ' . substitute(execute('MirzelCheck'), '\\n', '', 'g')]\n"
+      "let out += ['where ' . (r.line > 0 ? line2byte(r.line) + r.col - 2 : -1)]\n"
+      "call writefile(out, 'result.txt')\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  const std::string message = resultValue(lines, "message");
+  const long recorded = static_cast<long>(original().size());
+
+  const Decoded plain = decode(form_, false);
+  if (plain.exitCode == 0) {
+    EXPECT_EQ(message, "MIRZEL: " + grouped(recorded) + " bytes, the length of the original")
+        << log;
+    return;
+  }
+  ASSERT_EQ(plain.exitCode, 1) << plain.output;
+  const size_t arrow = plain.output.find("<-");
+  if (plain.output.find("unknown code") != std::string::npos) {
+    ASSERT_NE(arrow, std::string::npos) << plain.output;
+    // The context before the arrow ends with the byte after the carat
+    // character the check names.
+    const long where = std::stol(resultValue(lines, "where"));
+    ASSERT_GE(where, 75) << message << "\n" << log;
+    const std::string upTo = form_.substr(0, static_cast<size_t>(where) + 2);
+    // (the screen's line of it: the context holds the body's line ends)
+    const std::string context = plain.output.substr(0, arrow);
+    const std::string shown = context.substr(context.find_last_of("\r\n") + 1);
+    EXPECT_EQ(upTo.substr(upTo.find_last_of("\r\n") + 1), shown) << message;
+    EXPECT_NE(message.find("unknown form after the carat character at line "),
+              std::string::npos)
+        << message;
+    return;
+  }
+  ASSERT_NE(plain.output.find("file length was not conserved"), std::string::npos)
+      << plain.output;
+  const Decoded kept = decode(form_, true);
+  ASSERT_EQ(kept.exitCode, 0) << kept.output;
+  const long difference = kept.length - recorded;
+  ASSERT_NE(difference, 0);
+  const long size = difference < 0 ? -difference : difference;
+  EXPECT_EQ(message, "MIRZEL: " + grouped(size) + (size == 1 ? " byte " : " bytes ") +
+                         (difference > 0 ? "longer" : "shorter") + " than the original (" +
+                         grouped(kept.length) + " bytes, not " + grouped(recorded) + ")")
+      << log;
+}
+
+TEST_P(VimPluginTest, OpeningAndWritingKeepsEveryByte) {
+  for (bool typical : {false, true}) {
+    TempDir d;
+    d.write("DATA.FFF", form_);
+    d.write("COPY.FFF", form_);
+    const std::string script =
+        "edit DATA.FFF\n"
+        "let out = ['write ' . substitute(execute('write'), '\\n', ' ', 'g')]\n"
+        "call writefile(out, 'result.txt')\n"
+        "edit COPY.FFF\n"
+        "wq\n";
+    std::string log;
+    const std::vector<std::string> lines = runVim(d, script, typical, &log);
+    EXPECT_TRUE(d.read("DATA.FFF") == form_) << "after :w, typical vimrc " << typical << "\n"
+                                             << log;
+    EXPECT_TRUE(d.read("COPY.FFF") == form_) << "after :wq, typical vimrc " << typical << "\n"
+                                             << log;
+    // The write warns when the program would not restore the original.
+    const bool sound = decode(form_, false).exitCode == 0;
+    const std::string written = resultValue(lines, "write");
+    EXPECT_EQ(written.find("MIRZEL: ") == std::string::npos, sound) << written;
+    EXPECT_NE(written.find("written"), std::string::npos) << written;
+  }
+}
+
+// Changes made in vim, after the byte under the cursor was asked for far down
+// (the plugin keeps counts of the lines above it): the bytes it then reports
+// are the program's decoding of the text as written.  (Bytes typed into the
+// body never make a form the decoder refuses: after a carat character a
+// letter is a control escape.)  The second edit types an escape: the counts
+// of the lines above change.
+TEST_P(VimPluginTest, ByteUnderTheCursorFollowsEditsInVim) {
+  TempDir d;
+  d.write("DATA.FFF", form_);
+  const std::string script =
+      "edit DATA.FFF\n"
+      "normal! G$\n"
+      "let first = mirzel#offset_at(line('.'), col('.'))\n"
+      "call cursor(3, 5)\n"
+      "execute \"normal! ixy\\<Esc>\"\n"
+      "call cursor(max([line('$') / 2, 2]), 1)\n"
+      "execute 'normal! i' . strpart(getline(1), 30, 1) . 'A'\n"
+      "let out = []\n"
+      "for [l, c] in [[2, 1], [3, 8], [line('$') / 2, 1], [line('$') / 2 + 1, 2], "
+      "[line('$'), 1], [line('$'), col([line('$'), '$']) - 1]]\n"
+      "  let l = min([l, line('$')])\n"
+      "  call cursor(l, c)\n"
+      "  let out += ['at ' . (line2byte(line('.')) + col('.') - 2) . ' ' "
+      ". mirzel#offset_at(line('.'), col('.'))]\n"
+      "endfor\n"
+      "call writefile(out, 'result.txt')\n"
+      "write\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  form_ = d.read("DATA.FFF");
+  ASSERT_FALSE(lines.empty()) << log;
+  const size_t unknownAt = form_.find("^!", 75);
+  for (const std::string& l : lines) {
+    std::istringstream in(l.substr(3));
+    size_t at = 0;
+    long offset = 0;
+    in >> at >> offset;
+    if (at >= unknownAt || at < 75 || form_[at] == '\n') continue;
+    EXPECT_EQ(offset, programOffset(at)) << "text-form offset " << at << "\n" << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, VimPluginTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FormCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A file that is no text form is read as vim reads any file.
+TEST(VimPluginDetection, OtherFilesAreLeftAlone) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  TempDir d;
+  d.write("notes.txt", "mirzel is a name\r\nsecond line\r\n");
+  d.write("result.txt", "");
+  std::string log;
+  const std::vector<std::string> lines = runVim(
+      d, "edit notes.txt\ncall writefile(['filetype ' . &filetype, 'binary ' . &binary], "
+         "'result.txt')\n",
+      false, &log);
+  EXPECT_NE(resultValue(lines, "filetype"), "mirzel") << log;
+  EXPECT_EQ(resultValue(lines, "binary"), "0") << log;
+}
+
+// The escapes are highlighted with the characters the header line names: in a
+// form made with `^~ +! #%`, '~' leads them and '^' is a plain byte; a '~'
+// followed by a byte that begins no escape is an error.
+TEST(VimPluginSyntax, EscapesAreThoseOfTheHeaderLine) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  TempDir encode;
+  encode.write("DATA.BIN", std::string("A\x01\xC1\x85~^\x1A", 7) + std::string(80, 'x'));
+  RunResult r = runWithoutTerminal({"^~", "+!", "#%", "FDATA.BIN"}, encode.path());
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  std::string form = encode.read("DATA.FFF");
+  ASSERT_EQ(form.substr(75, 14), "A~A~!A~%E~2^~Z");
+  form.insert(89, "~(");
+  TempDir d;
+  d.write("DATA.FFF", form);
+  const std::vector<std::pair<size_t, std::string>> expected = {
+      {0, "mirzelMagic"},         {6, "mirzelVersion"},      {30, "mirzelSettings"},
+      {75, ""},                   {76, "mirzelControl"},     {77, "mirzelControl"},
+      {78, "mirzelPlusEscape"},   {80, "mirzelPlusEscape"},  {81, "mirzelHashEscape"},
+      {84, "mirzelCaratEscape"},  {86, ""},                  {87, "mirzelControl"},
+      {89, "mirzelUnknown"},      {90, "mirzelUnknown"},     {91, ""},
+  };
+  std::string script = "edit DATA.FFF\nlet out = []\n";
+  for (const auto& e : expected) {
+    script += "goto " + std::to_string(e.first + 1) +
+              "\nlet out += ['at" + std::to_string(e.first) +
+              " ' . synIDattr(synID(line('.'), col('.'), 1), 'name')]\n";
+  }
+  // the soft line break that ends the first line of the body
+  script += "call cursor(2, col([2, '$']) - 2)\n"
+            "let out += ['break ' . synIDattr(synID(line('.'), col('.'), 1), 'name')]\n"
+            "call writefile(out, 'result.txt')\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  for (const auto& e : expected) {
+    EXPECT_EQ(resultValue(lines, "at" + std::to_string(e.first)), e.second)
+        << "text-form offset " << e.first << "\n" << log;
+  }
+  EXPECT_EQ(resultValue(lines, "break"), "mirzelSoftBreak") << log;
+}
+
+// Bodies no encoder writes, thick with the bytes the reading turns on (the
+// carat, plus and hash characters, CR, LF, '2', letters, bytes that begin no
+// escape, NUL), some of them cut inside an element, behind a real header
+// line (or one whose plus and hash characters are the same byte): the
+// check's verdict and length are the program's, the unknown form
+// it names is where the program's reading stops, and the byte under the
+// cursor is the program's decoding of the text before it.
+TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  TempDir encode;
+  encode.write("DATA.BIN", std::string(300, 'x'));
+  RunResult r = runWithoutTerminal({"FDATA.BIN"}, encode.path());
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  const std::string header = encode.read("DATA.FFF").substr(0, 75);
+  // A header line that gives the plus and the hash character one byte (the
+  // plus character's meaning wins), with its check character made again.
+  std::string shared = header;
+  shared[32] = '+';
+  shared[72] = static_cast<char>(text_form::checkCharacter(
+      reinterpret_cast<const uint8_t*>(shared.data())));
+
+  const char alphabet[] = "^^^^^+++##\r2AzZxQ@_";
+  const char refused[] = "!~ \n\x00\xDE\x1E";
+  uint32_t seed = 2026;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  TempDir d;
+  std::vector<std::string> forms;
+  std::string script;
+  for (int i = 0; i < 40; ++i) {
+    std::string body;
+    const uint32_t length = 20 + next(400);
+    for (uint32_t k = 0; k < length; ++k) {
+      // mostly plain runs that end in a soft line break or a line end
+      if (next(9) == 0) body += "^\r\n";
+      if (i % 2 == 0 && next(300) == 0) {
+        body += refused[next(sizeof refused - 1)];
+      } else {
+        body += alphabet[next(sizeof alphabet - 1)];
+      }
+    }
+    const char* const ends[] = {"^\r\n", "", "^", "^+", "^#", "^\r"};
+    body += ends[i % 6];
+    forms.push_back((i % 4 == 3 ? shared : header) + body);
+    const std::string name = "F" + std::to_string(i) + ".FFF";
+    d.write(name, forms.back());
+    script += "edit! " + name + "\nlet r = mirzel#check()\n"
+              "let out += ['" + std::to_string(i) + " ' . r.length . ' ' . "
+              "(r.error ==# '' ? 'none' : substitute(r.error, ' ', '_', 'g')) . ' ' . "
+              "(r.line > 0 ? line2byte(r.line) + r.col - 2 : -1)]\n";
+    for (int k = 0; k < 4; ++k) {
+      const size_t at = 75 + next(static_cast<uint32_t>(body.size()));
+      script += "goto " + std::to_string(at + 1) + "\n"
+                "let out += ['" + std::to_string(i) + "at' . (line2byte(line('.')) + "
+                "col('.') - 2) . ' ' . mirzel#offset_at(line('.'), col('.'))]\n";
+    }
+  }
+  std::string log;
+  const std::vector<std::string> lines =
+      runVim(d, "let out = []\n" + script + "call writefile(out, 'result.txt')\n", false, &log);
+  ASSERT_FALSE(lines.empty()) << log;
+
+  TempDir run;
+  auto decodeKept = [&run](const std::string& text, std::string* output) {
+    run.write("FORM.FFF", text);
+    std::remove(run.pathOf("FORM.BIN").c_str());
+    RunResult r = runWithoutTerminal({"--", "FFORM.FFF"}, run.path());
+    if (output != nullptr) *output = r.transcript;
+    long length = run.exists("FORM.BIN") ? static_cast<long>(run.read("FORM.BIN").size()) : -1;
+    return r.exited && r.exitCode == 0 ? length : -1;
+  };
+  for (size_t i = 0; i < forms.size(); ++i) {
+    const std::string& form = forms[i];
+    std::istringstream in(resultValue(lines, std::to_string(i)));
+    long length = -1, where = -1;
+    std::string error;
+    in >> length >> error >> where;
+    std::string output;
+    const long kept = decodeKept(form, &output);
+    const text_form::Body body =
+        text_form::readBody(reinterpret_cast<const uint8_t*>(form.data()) + 75,
+                            form.size() - 75, '^', '+', form[32], false);
+    if (kept >= 0) {
+      EXPECT_EQ(error, "none") << "form " << i;
+      EXPECT_EQ(length, kept) << "form " << i;
+    } else if (output.find("unknown code") != std::string::npos) {
+      EXPECT_EQ(error, "unknown_code") << "form " << i;
+      EXPECT_EQ(where, static_cast<long>(75 + body.errorEnd - 2)) << "form " << i;
+      EXPECT_EQ(length, static_cast<long>(body.data.size())) << "form " << i;
+    } else {
+      bool named = false;
+      for (const char* m : {"missing @+#", "missing ^+", "missing ^#", "missing <lf>"}) {
+        if (output.find(m) != std::string::npos) {
+          named = true;
+          std::string expected = m;
+          for (char& c : expected) c = c == ' ' ? '_' : c;
+          EXPECT_EQ(error, expected) << "form " << i;
+        }
+      }
+      EXPECT_TRUE(named) << output;
+    }
+    // the offsets asked for before the first error
+    for (const std::string& l : lines) {
+      const std::string key = std::to_string(i) + "at";
+      if (l.compare(0, key.size(), key) != 0) continue;
+      std::istringstream at(l.substr(key.size()));
+      size_t x = 0;
+      long offset = 0;
+      at >> x >> offset;
+      if (form[x] == '\n') continue;
+      if (body.error != text_form::BodyError::kNone && x + 2 > 75 + body.errorEnd) continue;
+      long expected = -2;
+      for (size_t q = x; q + 3 > x && q >= 75; --q) {
+        expected = decodeKept(form.substr(0, q), nullptr);
+        if (expected >= 0) break;
+      }
+      EXPECT_EQ(offset, expected) << "form " << i << " text-form offset " << x;
+    }
+  }
+}
+
+// The check after changes made in vim: unknown forms typed in, one before
+// the other, taken out again, undone; each time it names the first one (the
+// search is made again only from the first changed line).
+TEST(VimPluginCheck, FollowsUnknownFormsTypedInVim) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  TempDir encode;
+  encode.write("DATA.BIN", original());
+  RunResult r = runWithoutTerminal({"FDATA.BIN"}, encode.path());
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  TempDir d;
+  d.write("DATA.FFF", encode.read("DATA.FFF"));
+  const std::string script =
+      "edit DATA.FFF\n"
+      "let out = []\n"
+      "function! Note(name)\n"
+      "  let r = mirzel#check()\n"
+      "  call add(g:out, a:name . ' ' . (r.error ==# '' ? 'none' : r.line . ':' . r.col))\n"
+      "endfunction\n"
+      "call Note('read')\n"
+      "call cursor(600, 1)\n"
+      "execute \"normal! i^!\\<Esc>\"\n"
+      "call Note('typed')\n"
+      "call cursor(300, 1)\n"
+      "execute \"normal! i^(\\<Esc>\"\n"
+      "call Note('before')\n"
+      "call cursor(800, 1)\n"
+      "execute \"normal! i^{\\<Esc>\"\n"
+      "call Note('after')\n"
+      "call cursor(300, 1)\n"
+      "normal! 2x\n"
+      "call Note('removed')\n"
+      "call cursor(100, 1)\n"
+      "normal! 3dd\n"
+      "call Note('lines')\n"
+      "undo\nundo\nundo\nundo\nundo\n"
+      "call Note('undone')\n"
+      "call writefile(out, 'result.txt')\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  EXPECT_EQ(resultValue(lines, "read"), "none") << log;
+  EXPECT_EQ(resultValue(lines, "typed"), "600:1") << log;
+  EXPECT_EQ(resultValue(lines, "before"), "300:1") << log;
+  EXPECT_EQ(resultValue(lines, "after"), "300:1") << log;
+  EXPECT_EQ(resultValue(lines, "removed"), "600:1") << log;
+  EXPECT_EQ(resultValue(lines, "lines"), "597:1") << log;
+  EXPECT_EQ(resultValue(lines, "undone"), "none") << log;
+}
+
+// What is typed into a text form goes in as typed, also when the vimrc's own
+// FileType autocommand, run after the plugin, asks for spaces for tabs, a
+// text width and automatic wrapping.
+TEST(VimPluginTyping, TextGoesInAsTyped) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  TempDir encode;
+  encode.write("DATA.BIN", original());
+  RunResult r = runWithoutTerminal({"FDATA.BIN"}, encode.path());
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  const std::string form = encode.read("DATA.FFF");
+  TempDir d;
+  d.write("DATA.FFF", form);
+  const std::string typed = "\tone two three four five six seven eight nine ten eleven twelve";
+  const std::string script =
+      "autocmd FileType * setlocal expandtab tabstop=4 textwidth=20 formatoptions+=tca\n"
+      "edit DATA.FFF\n"
+      "call cursor(5, 1)\n"
+      "execute \"normal! i" + typed.substr(1).insert(0, "\\t") + "\\<Esc>\"\n"
+      "write\n"
+      "call writefile(['done'], 'result.txt')\n";
+  std::string log;
+  runVim(d, script, true, &log);
+  size_t line5 = 0;
+  for (int l = 1; l < 5; ++l) line5 = form.find('\n', line5) + 1;
+  std::string expected = form;
+  expected.insert(line5, typed);
+  EXPECT_TRUE(d.read("DATA.FFF") == expected) << log;
+}
+
+// A text form opened before the plugin could look at it (here: before
+// :filetype plugin on, with a vimrc's 'fileencodings', which would convert
+// it) is read again as binary once its file type is set, and written back
+// unchanged.
+TEST(VimPluginDetection, AFormReadBeforeThePluginIsReadAgainAsBinary) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  TempDir encode;
+  encode.write("DATA.BIN", original());
+  RunResult r = runWithoutTerminal({"FDATA.BIN"}, encode.path());
+  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  const std::string form = encode.read("DATA.FFF");
+  TempDir d;
+  d.write("DATA.FFF", form);
+  // runVim turns the plugin on first: this script reads the file without it.
+  const std::string script =
+      "filetype off\n"
+      "set fileencodings=utf-8,latin1\n"
+      "edit DATA.FFF\n"
+      "let out = ['before ' . &binary . &fileencoding]\n"
+      "filetype plugin on\n"
+      "setfiletype mirzel\n"
+      "let out += ['after ' . &binary, 'check ' . mirzel#check().message]\n"
+      "call writefile(out, 'result.txt')\n"
+      "write\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  EXPECT_EQ(resultValue(lines, "before"), "0latin1") << log;
+  EXPECT_EQ(resultValue(lines, "after"), "1") << log;
+  EXPECT_EQ(resultValue(lines, "check"),
+            grouped(static_cast<long>(original().size())) + " bytes, the length of the original");
+  EXPECT_TRUE(d.read("DATA.FFF") == form) << log;
+}
+
+}  // namespace
