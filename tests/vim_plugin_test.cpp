@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "harness/mirzel_test.h"
-#include "text_form_reader.h"
+#include "support/text_form_model.h"
+#include "support/text_form_reader.h"
 
 using namespace mirzel_test;
 
@@ -456,8 +457,7 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
   // plus character's meaning wins), with its check character made again.
   std::string shared = header;
   shared[32] = '+';
-  shared[72] = static_cast<char>(text_form::checkCharacter(
-      reinterpret_cast<const uint8_t*>(shared.data())));
+  shared[72] = mirzel_test::model::checkCharacterOf(shared);
 
   const char alphabet[] = "^^^^^+++##\r2AzZxQ@_";
   const char refused[] = "!~ \n\x00\xDE\x1E";
