@@ -1,0 +1,244 @@
+// The decoder's vector kernels for x86-64: SSSE3 takes 16 bytes of the body
+// a step, AVX2 32.  A step classifies the bytes at once (carat characters,
+// and what the byte after each begins), finds where its elements begin,
+// computes every element's byte in place and packs the bytes of the
+// elements together with pshufb.  The named states stay the reference: a
+// kernel runs only where the escape characters leave every byte after a
+// carat character one meaning, and stops before any step that holds an
+// unknown form; the portable kernel and the named states take the rest.
+#include <immintrin.h>
+
+#include "decode_bulk_kernels.h"
+#include "platform/platform.h"
+
+namespace {
+
+// For each 8-bit mask, the places of its set bits in order: the pshufb
+// indexes that pack those bytes of 8 to the front.
+struct PackTable {
+  uint64_t indexes[256];
+  constexpr PackTable() : indexes() {
+    for (int mask = 0; mask < 256; ++mask) {
+      uint64_t packed = 0;
+      int count = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        if (mask & (1 << bit)) packed |= static_cast<uint64_t>(bit) << (8 * count++);
+      }
+      indexes[mask] = packed;
+    }
+  }
+};
+constexpr PackTable kPack;
+
+// Whether each byte after a carat character has one meaning: the plus and
+// hash characters differ from each other, from the carat character, from CR,
+// '2' and every control letter.  Elsewhere the order of the tests decides,
+// and the kernels leave that to the rules that follow it.
+bool rolesApart(const DecodeBulkRun& r) {
+  const auto letter = [](uint8_t n) {
+    return (n >= '@' && n <= '_') || (n >= 'a' && n <= 'z');
+  };
+  const uint8_t roles[] = {r.plus, r.hash};
+  for (const uint8_t role : roles) {
+    if (role == r.carat || role == '\r' || role == '2' || letter(role)) return false;
+  }
+  return r.plus != r.hash;
+}
+
+// Where the escapes of a step lie.  `carats` has a bit for each carat
+// character of the step, `longs` for each that a plus or hash character or
+// CR follows, `nextCarats` and `thirdCarats` for each byte one and two places
+// before a carat character.  Returns the bits of the bytes inside escapes
+// (past the step's end where its last escape reaches beyond); the carat
+// characters among them begin nothing.
+inline uint64_t escapeInsides(uint64_t carats, uint64_t longs, uint64_t nextCarats,
+                              uint64_t thirdCarats) {
+  if ((carats & nextCarats) == 0 && (longs & thirdCarats) == 0) {
+    return (carats << 1) | (longs << 2);  // every carat character begins an escape
+  }
+  uint64_t inside = 0;
+  for (uint64_t starts = carats; starts != 0;) {
+    const int at = __builtin_ctzll(starts);
+    const uint64_t escape = ((longs >> at) & 1 ? 3ull : 1ull) << (at + 1);
+    inside |= escape;
+    starts &= ~escape & ~((2ull << at) - 1);
+  }
+  return inside;
+}
+
+// The bytes past the step's `width` that its last escape takes.
+inline uint32_t overhang(uint64_t inside, int width) {
+  const uint64_t beyond = inside >> width;
+  return beyond == 0 ? 0 : 64 - __builtin_clzll(beyond);
+}
+
+}  // namespace
+
+
+namespace {
+
+// A bit for each byte of `v` whose bit 7 is set.
+[[gnu::target("avx2")]] inline uint64_t bits(__m256i v) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(v));
+}
+
+}  // namespace
+
+[[gnu::target("ssse3,popcnt")]] void decodeBulkSsse3(DecodeBulkRun& r) {
+  if (!rolesApart(r)) return;
+  const uint8_t* const work = workBufferMemory;
+  uint8_t* const output = workBufferMemory;
+  uint32_t at = r.at;
+  uint32_t out = r.out;
+  const __m128i carat = _mm_set1_epi8(static_cast<char>(r.carat));
+  const __m128i plus = _mm_set1_epi8(static_cast<char>(r.plus));
+  const __m128i hash = _mm_set1_epi8(static_cast<char>(r.hash));
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i two = _mm_set1_epi8('2');
+  const __m128i x40 = _mm_set1_epi8(0x40);
+  const __m128i x61 = _mm_set1_epi8(0x61);
+  const __m128i x1f = _mm_set1_epi8(0x1F);
+  const __m128i x19 = _mm_set1_epi8(25);
+  const __m128i x20 = _mm_set1_epi8(0x20);
+  const __m128i x80 = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i upperHalf = _mm_set_epi64x(0x0808080808080808ll, 0);
+  while (at + 18 <= r.end && out + 16 <= r.outEnd) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(work + at));
+    const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(work + at + 1));
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(work + at + 2));
+    const __m128i isCarat = _mm_cmpeq_epi8(b, carat);
+    const __m128i isPlus = _mm_cmpeq_epi8(n, plus);
+    const __m128i isHash = _mm_cmpeq_epi8(n, hash);
+    const __m128i isCr = _mm_cmpeq_epi8(n, cr);
+    const __m128i isTwo = _mm_cmpeq_epi8(n, two);
+    const __m128i upper = _mm_sub_epi8(n, x40);
+    const __m128i isUpper = _mm_cmpeq_epi8(_mm_min_epu8(upper, x1f), upper);
+    const __m128i lower = _mm_sub_epi8(n, x61);
+    const __m128i isLower = _mm_cmpeq_epi8(_mm_min_epu8(lower, x19), lower);
+    const __m128i isLong = _mm_or_si128(_mm_or_si128(isPlus, isHash), isCr);
+    const __m128i isKnown = _mm_or_si128(_mm_or_si128(isLong, isTwo), _mm_or_si128(isUpper, isLower));
+
+    const uint64_t carats = static_cast<uint32_t>(_mm_movemask_epi8(isCarat));
+    const uint64_t longs = carats & static_cast<uint32_t>(_mm_movemask_epi8(isLong));
+    const uint64_t inside = escapeInsides(
+        carats, longs, static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(n, carat))),
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(m, carat))));
+    const uint64_t escapes = carats & ~inside;
+    uint64_t taken = 0xFFFF;
+    const uint64_t unknown = escapes & ~static_cast<uint64_t>(_mm_movemask_epi8(isKnown));
+    if (unknown != 0) taken = (1ull << __builtin_ctzll(unknown)) - 1;
+    const uint64_t softBreaks = escapes & static_cast<uint32_t>(_mm_movemask_epi8(isCr));
+    const uint32_t keep = static_cast<uint32_t>(~inside & ~softBreaks & taken);
+
+    // Each byte as the element beginning there would give it.
+    __m128i value = _mm_sub_epi8(upper, _mm_and_si128(isLower, x20));  // control letter
+    value = _mm_or_si128(_mm_andnot_si128(isTwo, value), _mm_and_si128(isTwo, carat));
+    const __m128i hashValue = _mm_or_si128(_mm_sub_epi8(m, x40), x80);
+    value = _mm_or_si128(_mm_andnot_si128(isHash, value), _mm_and_si128(isHash, hashValue));
+    const __m128i plusValue = _mm_or_si128(m, x80);
+    value = _mm_or_si128(_mm_andnot_si128(isPlus, value), _mm_and_si128(isPlus, plusValue));
+    value = _mm_or_si128(_mm_andnot_si128(isCarat, b), _mm_and_si128(isCarat, value));
+
+    const uint32_t low = keep & 0xFF;
+    const uint32_t high = keep >> 8;
+    const __m128i indexes = _mm_add_epi8(
+        _mm_set_epi64x(static_cast<long long>(kPack.indexes[high]),
+                       static_cast<long long>(kPack.indexes[low])),
+        upperHalf);
+    const __m128i packed = _mm_shuffle_epi8(value, indexes);
+    const uint32_t lowCount = static_cast<uint32_t>(__builtin_popcount(low));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(output + out), packed);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(output + out + lowCount), _mm_castsi128_ps(packed));
+    out += lowCount + static_cast<uint32_t>(__builtin_popcount(high));
+    if (unknown != 0) {
+      at += static_cast<uint32_t>(__builtin_ctzll(unknown));
+      break;
+    }
+    at += 16 + overhang(inside, 16);
+  }
+  r.at = at;
+  r.out = out;
+}
+
+[[gnu::target("avx2,popcnt")]] void decodeBulkAvx2(DecodeBulkRun& r) {
+  if (!rolesApart(r)) return;
+  const uint8_t* const work = workBufferMemory;
+  uint8_t* const output = workBufferMemory;
+  uint32_t at = r.at;
+  uint32_t out = r.out;
+  const __m256i carat = _mm256_set1_epi8(static_cast<char>(r.carat));
+  const __m256i plus = _mm256_set1_epi8(static_cast<char>(r.plus));
+  const __m256i hash = _mm256_set1_epi8(static_cast<char>(r.hash));
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i two = _mm256_set1_epi8('2');
+  const __m256i x40 = _mm256_set1_epi8(0x40);
+  const __m256i x61 = _mm256_set1_epi8(0x61);
+  const __m256i x1f = _mm256_set1_epi8(0x1F);
+  const __m256i x19 = _mm256_set1_epi8(25);
+  const __m256i x20 = _mm256_set1_epi8(0x20);
+  const __m256i x80 = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i upperHalves =
+      _mm256_set_epi64x(0x0808080808080808ll, 0, 0x0808080808080808ll, 0);
+  while (at + 34 <= r.end && out + 32 <= r.outEnd) {
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(work + at));
+    const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(work + at + 1));
+    const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(work + at + 2));
+    const __m256i isCarat = _mm256_cmpeq_epi8(b, carat);
+    const __m256i isPlus = _mm256_cmpeq_epi8(n, plus);
+    const __m256i isHash = _mm256_cmpeq_epi8(n, hash);
+    const __m256i isCr = _mm256_cmpeq_epi8(n, cr);
+    const __m256i isTwo = _mm256_cmpeq_epi8(n, two);
+    const __m256i upper = _mm256_sub_epi8(n, x40);
+    const __m256i isUpper = _mm256_cmpeq_epi8(_mm256_min_epu8(upper, x1f), upper);
+    const __m256i lower = _mm256_sub_epi8(n, x61);
+    const __m256i isLower = _mm256_cmpeq_epi8(_mm256_min_epu8(lower, x19), lower);
+    const __m256i isLong = _mm256_or_si256(_mm256_or_si256(isPlus, isHash), isCr);
+    const __m256i isKnown =
+        _mm256_or_si256(_mm256_or_si256(isLong, isTwo), _mm256_or_si256(isUpper, isLower));
+
+    const uint64_t carats = bits(isCarat);
+    const uint64_t longs = carats & bits(isLong);
+    const uint64_t inside = escapeInsides(carats, longs, bits(_mm256_cmpeq_epi8(n, carat)),
+                                          bits(_mm256_cmpeq_epi8(m, carat)));
+    const uint64_t escapes = carats & ~inside;
+    uint64_t taken = 0xFFFFFFFFull;
+    const uint64_t unknown = escapes & ~bits(isKnown);
+    if (unknown != 0) taken = (1ull << __builtin_ctzll(unknown)) - 1;
+    const uint64_t softBreaks = escapes & bits(isCr);
+    const uint32_t keep = static_cast<uint32_t>(~inside & ~softBreaks & taken);
+
+    // Each byte as the element beginning there would give it.
+    __m256i value = _mm256_sub_epi8(upper, _mm256_and_si256(isLower, x20));  // control letter
+    value = _mm256_blendv_epi8(value, carat, isTwo);
+    value = _mm256_blendv_epi8(value, _mm256_or_si256(_mm256_sub_epi8(m, x40), x80), isHash);
+    value = _mm256_blendv_epi8(value, _mm256_or_si256(m, x80), isPlus);
+    value = _mm256_blendv_epi8(b, value, isCarat);
+
+    const uint32_t k0 = keep & 0xFF, k1 = (keep >> 8) & 0xFF;
+    const uint32_t k2 = (keep >> 16) & 0xFF, k3 = keep >> 24;
+    const __m256i indexes = _mm256_add_epi8(
+        _mm256_set_epi64x(static_cast<long long>(kPack.indexes[k3]),
+                          static_cast<long long>(kPack.indexes[k2]),
+                          static_cast<long long>(kPack.indexes[k1]),
+                          static_cast<long long>(kPack.indexes[k0])),
+        upperHalves);
+    const __m256i packed = _mm256_shuffle_epi8(value, indexes);
+    const __m128i first = _mm256_castsi256_si128(packed);
+    const __m128i second = _mm256_extracti128_si256(packed, 1);
+    const uint32_t c0 = static_cast<uint32_t>(__builtin_popcount(k0));
+    const uint32_t c1 = static_cast<uint32_t>(__builtin_popcount(k1));
+    const uint32_t c2 = static_cast<uint32_t>(__builtin_popcount(k2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(output + out), first);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(output + out + c0), _mm_castsi128_ps(first));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(output + out + c0 + c1), second);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(output + out + c0 + c1 + c2), _mm_castsi128_ps(second));
+    out += static_cast<uint32_t>(__builtin_popcount(keep));
+    if (unknown != 0) {
+      at += static_cast<uint32_t>(__builtin_ctzll(unknown));
+      break;
+    }
+    at += 32 + overhang(inside, 32);
+  }
+  r.at = at;
+  r.out = out;
+}
