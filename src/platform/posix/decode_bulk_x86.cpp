@@ -47,29 +47,30 @@ bool rolesApart(const DecodeBulkRun& r) {
 
 // Where the escapes of a step lie.  `carats` has a bit for each carat
 // character of the step, `longs` for each that a plus or hash character or
-// CR follows, `nextCarats` and `thirdCarats` for each byte one and two places
-// before a carat character.  Returns the bits of the bytes inside escapes
-// (past the step's end where its last escape reaches beyond); the carat
-// characters among them begin nothing.
-inline uint64_t escapeInsides(uint64_t carats, uint64_t longs, uint64_t nextCarats,
-                              uint64_t thirdCarats) {
-  if ((carats & nextCarats) == 0 && (longs & thirdCarats) == 0) {
-    return (carats << 1) | (longs << 2);  // every carat character begins an escape
+// CR follows, `carried` for each of the step's first bytes that the last
+// escape of the step before takes.  Returns the bits of the bytes inside
+// escapes (past the step's end where its last escape reaches beyond) and
+// leaves in `carats` those that begin an escape.  Taking every carat
+// character for the start of an escape is right up to the first that lies
+// inside an earlier escape (the second carat character of two, or the m of
+// a plus or hash escape); that one begins nothing, and the test runs again
+// from there.
+inline uint64_t escapeInsides(uint64_t& carats, uint64_t longs, uint64_t carried) {
+  carats &= ~carried;
+  longs &= ~carried;
+  for (;;) {
+    const uint64_t inside = (carats << 1) | (longs << 2) | carried;
+    const uint64_t wrong = carats & inside;
+    if (wrong == 0) return inside;
+    const uint64_t first = wrong & (0 - wrong);
+    carats &= ~first;
+    longs &= ~first;
   }
-  uint64_t inside = 0;
-  for (uint64_t starts = carats; starts != 0;) {
-    const int at = __builtin_ctzll(starts);
-    const uint64_t escape = ((longs >> at) & 1 ? 3ull : 1ull) << (at + 1);
-    inside |= escape;
-    starts &= ~escape & ~((2ull << at) - 1);
-  }
-  return inside;
 }
 
-// The bytes past the step's `width` that its last escape takes.
-inline uint32_t overhang(uint64_t inside, int width) {
-  const uint64_t beyond = inside >> width;
-  return beyond == 0 ? 0 : 64 - __builtin_clzll(beyond);
+// How many of a step's first bytes the escape before it takes.
+inline uint32_t carriedBytes(uint64_t carried) {
+  return carried == 0 ? 0 : 64 - __builtin_clzll(carried);
 }
 
 }  // namespace
@@ -90,6 +91,7 @@ namespace {
   uint8_t* const output = workBufferMemory;
   uint32_t at = r.at;
   uint32_t out = r.out;
+  uint64_t carried = 0;  // the bytes at the step's start that the escape before takes
   const __m128i carat = _mm_set1_epi8(static_cast<char>(r.carat));
   const __m128i plus = _mm_set1_epi8(static_cast<char>(r.plus));
   const __m128i hash = _mm_set1_epi8(static_cast<char>(r.hash));
@@ -118,12 +120,9 @@ namespace {
     const __m128i isLong = _mm_or_si128(_mm_or_si128(isPlus, isHash), isCr);
     const __m128i isKnown = _mm_or_si128(_mm_or_si128(isLong, isTwo), _mm_or_si128(isUpper, isLower));
 
-    const uint64_t carats = static_cast<uint32_t>(_mm_movemask_epi8(isCarat));
-    const uint64_t longs = carats & static_cast<uint32_t>(_mm_movemask_epi8(isLong));
-    const uint64_t inside = escapeInsides(
-        carats, longs, static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(n, carat))),
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(m, carat))));
-    const uint64_t escapes = carats & ~inside;
+    uint64_t escapes = static_cast<uint32_t>(_mm_movemask_epi8(isCarat));
+    const uint64_t longs = escapes & static_cast<uint32_t>(_mm_movemask_epi8(isLong));
+    const uint64_t inside = escapeInsides(escapes, longs, carried);
     uint64_t taken = 0xFFFF;
     const uint64_t unknown = escapes & ~static_cast<uint64_t>(_mm_movemask_epi8(isKnown));
     if (unknown != 0) taken = (1ull << __builtin_ctzll(unknown)) - 1;
@@ -151,12 +150,14 @@ namespace {
     _mm_storeh_pi(reinterpret_cast<__m64*>(output + out + lowCount), _mm_castsi128_ps(packed));
     out += lowCount + static_cast<uint32_t>(__builtin_popcount(high));
     if (unknown != 0) {
-      at += static_cast<uint32_t>(__builtin_ctzll(unknown));
-      break;
+      r.at = at + static_cast<uint32_t>(__builtin_ctzll(unknown));
+      r.out = out;
+      return;
     }
-    at += 16 + overhang(inside, 16);
+    at += 16;
+    carried = inside >> 16;
   }
-  r.at = at;
+  r.at = at + carriedBytes(carried);
   r.out = out;
 }
 
@@ -166,6 +167,7 @@ namespace {
   uint8_t* const output = workBufferMemory;
   uint32_t at = r.at;
   uint32_t out = r.out;
+  uint64_t carried = 0;  // the bytes at the step's start that the escape before takes
   const __m256i carat = _mm256_set1_epi8(static_cast<char>(r.carat));
   const __m256i plus = _mm256_set1_epi8(static_cast<char>(r.plus));
   const __m256i hash = _mm256_set1_epi8(static_cast<char>(r.hash));
@@ -196,11 +198,9 @@ namespace {
     const __m256i isKnown =
         _mm256_or_si256(_mm256_or_si256(isLong, isTwo), _mm256_or_si256(isUpper, isLower));
 
-    const uint64_t carats = bits(isCarat);
-    const uint64_t longs = carats & bits(isLong);
-    const uint64_t inside = escapeInsides(carats, longs, bits(_mm256_cmpeq_epi8(n, carat)),
-                                          bits(_mm256_cmpeq_epi8(m, carat)));
-    const uint64_t escapes = carats & ~inside;
+    uint64_t escapes = bits(isCarat);
+    const uint64_t longs = escapes & bits(isLong);
+    const uint64_t inside = escapeInsides(escapes, longs, carried);
     uint64_t taken = 0xFFFFFFFFull;
     const uint64_t unknown = escapes & ~bits(isKnown);
     if (unknown != 0) taken = (1ull << __builtin_ctzll(unknown)) - 1;
@@ -234,11 +234,13 @@ namespace {
     _mm_storeh_pi(reinterpret_cast<__m64*>(output + out + c0 + c1 + c2), _mm_castsi128_ps(second));
     out += static_cast<uint32_t>(__builtin_popcount(keep));
     if (unknown != 0) {
-      at += static_cast<uint32_t>(__builtin_ctzll(unknown));
-      break;
+      r.at = at + static_cast<uint32_t>(__builtin_ctzll(unknown));
+      r.out = out;
+      return;
     }
-    at += 32 + overhang(inside, 32);
+    at += 32;
+    carried = inside >> 32;
   }
-  r.at = at;
+  r.at = at + carriedBytes(carried);
   r.out = out;
 }
