@@ -42,7 +42,7 @@ bool caratsAreThick(uint32_t at, uint32_t end, uint8_t carat) {
 // has room for.  They go a word at a time where a whole word fits; the bytes
 // of the last word from the carat character on land past the run, where
 // later bytes overwrite them.
-void copyPlainRun(DecodeBulkRun& r) {
+[[gnu::always_inline]] inline void copyPlainRun(DecodeBulkRun& r) {
   const uint8_t carat = r.carat;
   const uint32_t at = r.at;
   const uint32_t out = r.out;
@@ -73,7 +73,7 @@ void copyPlainRun(DecodeBulkRun& r) {
 // The escape at r.at, which holds the carat character; false, with nothing
 // taken, where it is unknown, lies partly past the input block, or finds the
 // output block full.
-bool takeEscape(DecodeBulkRun& r) {
+[[gnu::always_inline]] inline bool takeEscape(DecodeBulkRun& r) {
   if (r.at + 1 >= r.end || r.out == r.outEnd) return false;
   const ElementRule& rule = elementRules[workGet(r.at + 1) + 1];
   if (rule.unknown || r.at + rule.length > r.end) return false;
@@ -103,7 +103,7 @@ const WorkWord kEvenPairs = kAllOnes / 0xFFFFFFFFu * 0xFFFF;  // the lower 2 byt
 // from its rule.  A run stops before a step that holds an unknown form, after
 // a step of raw bytes only, which copyPlainRun takes faster, and where the
 // input block or the room in the output block ends.
-void decodeElementRun(DecodeBulkRun& r) {
+[[gnu::always_inline]] inline void decodeElementRun(DecodeBulkRun& r) {
   const uint8_t carat = r.carat;
   const ElementRule* const rules = elementRules;
   uint32_t at = r.at;
@@ -186,12 +186,17 @@ void prepareDecodeBulk(uint8_t carat, uint8_t plus, uint8_t hash) {
   }
 }
 
-void decodeBulkPortable(DecodeBulkRun& r) {
+void decodeBulkPortable(DecodeBulkRun& run) {
+  // A copy that the stores into the work buffer cannot reach: its fields
+  // stay in registers.
+  DecodeBulkRun r = run;
   const bool thick = caratsAreThick(r.at, r.end, r.carat);
   for (;;) {
     copyPlainRun(r);
-    if (r.at == r.end || r.out == r.outEnd) return;
+    if (r.at == r.end || r.out == r.outEnd) break;
     if (thick) decodeElementRun(r);
-    if (r.at < r.end && workGet(r.at) == r.carat && !takeEscape(r)) return;
+    if (r.at < r.end && workGet(r.at) == r.carat && !takeEscape(r)) break;
   }
+  run.at = r.at;
+  run.out = r.out;
 }
