@@ -79,10 +79,11 @@ void encode(benchmark::State& state, int kind, const char* options) {
   state.counters["text_bytes"] = static_cast<double>(fuzz_host::findFile("IN.FFF")->bytes.size());
 }
 
-void decode(benchmark::State& state, int kind, const char* options) {
+void decode(benchmark::State& state, int kind, const char* options, DecodeKernel kernel) {
   const std::vector<uint8_t>& binary = input(kind);
   if (binary.empty()) return state.SkipWithError("no input file");
   putInput(binary);
+  fuzz_host::setDecodeKernel(kernel);
   if (run(std::string("FIN.BIN") + options) != 0) {
     return state.SkipWithError("the encoder failed");
   }
@@ -92,16 +93,31 @@ void decode(benchmark::State& state, int kind, const char* options) {
   }
   const fuzz_host::File* restored = fuzz_host::findFile("IN.BIN");
   if (restored == nullptr || restored->bytes != binary) return state.SkipWithError("not restored");
+  fuzz_host::setDecodeKernel(fastestDecodeKernel());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
 }
 
-// encode/random/default, encode/random/+_^^31, ..., decode/text/+_^^31
+// encode/random/default, encode/random/+_^^31, ..., decode/text/+_^^31 (the
+// decoder with the fastest kernel), then the decoder with each kernel forced:
+// decode_named/random/default, ..., decode_avx2/text/+_^^31.
 int registerAll() {
   for (int kind = 0; kind < 3; ++kind) {
     for (const char* options : kSettings) {
       std::string suffix = std::string(kInputNames[kind]) + (*options ? "/+_^^31" : "/default");
       benchmark::RegisterBenchmark(("encode/" + suffix).c_str(), encode, kind, options);
-      benchmark::RegisterBenchmark(("decode/" + suffix).c_str(), decode, kind, options);
+      benchmark::RegisterBenchmark(("decode/" + suffix).c_str(), decode, kind, options,
+                                   fastestDecodeKernel());
+    }
+  }
+  for (int k = kDecodeKernelNamedStates; k < kDecodeKernelCount; ++k) {
+    const DecodeKernel kernel = static_cast<DecodeKernel>(k);
+    if (!decodeKernelRuns(kernel)) continue;
+    for (int kind = 0; kind < 3; ++kind) {
+      for (const char* options : kSettings) {
+        const std::string name = std::string("decode_") + kDecodeKernelNames[k] + "/" +
+                                 kInputNames[kind] + (*options ? "/+_^^31" : "/default");
+        benchmark::RegisterBenchmark(name.c_str(), decode, kind, options, kernel);
+      }
     }
   }
   return 0;

@@ -30,6 +30,22 @@ struct PackTable {
 };
 constexpr PackTable kPack;
 
+// The bytes after a carat character that begin a form whatever the plus and
+// hash characters are (CR, '2', the control letters), as a set that two
+// pshufb look up: for each low nibble, a bit for each high nibble 0 to 7.
+struct FixedForms {
+  uint8_t byLowNibble[16];
+  uint8_t bitOfHighNibble[16];
+  constexpr FixedForms() : byLowNibble(), bitOfHighNibble() {
+    for (int n = 0; n < 128; ++n) {
+      const bool letter = (n >= '@' && n <= '_') || (n >= 'a' && n <= 'z');
+      if (n == '\r' || n == '2' || letter) byLowNibble[n & 15] |= static_cast<uint8_t>(1 << (n >> 4));
+    }
+    for (int high = 0; high < 8; ++high) bitOfHighNibble[high] = static_cast<uint8_t>(1 << high);
+  }
+};
+constexpr FixedForms kFixedForms;
+
 // Whether each byte after a carat character has one meaning: the plus and
 // hash characters differ from each other, from the carat character, from CR,
 // '2' and every control letter.  Elsewhere the order of the tests decides,
@@ -98,11 +114,12 @@ namespace {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i two = _mm_set1_epi8('2');
   const __m128i x40 = _mm_set1_epi8(0x40);
-  const __m128i x61 = _mm_set1_epi8(0x61);
   const __m128i x1f = _mm_set1_epi8(0x1F);
-  const __m128i x19 = _mm_set1_epi8(25);
-  const __m128i x20 = _mm_set1_epi8(0x20);
   const __m128i x80 = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i lowNibble = _mm_set1_epi8(0x0F);
+  const __m128i byLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFixedForms.byLowNibble));
+  const __m128i byHigh =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFixedForms.bitOfHighNibble));
   const __m128i upperHalf = _mm_set_epi64x(0x0808080808080808ll, 0);
   while (at + 18 <= r.end && out + 16 <= r.outEnd) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(work + at));
@@ -113,28 +130,28 @@ namespace {
     const __m128i isHash = _mm_cmpeq_epi8(n, hash);
     const __m128i isCr = _mm_cmpeq_epi8(n, cr);
     const __m128i isTwo = _mm_cmpeq_epi8(n, two);
-    const __m128i upper = _mm_sub_epi8(n, x40);
-    const __m128i isUpper = _mm_cmpeq_epi8(_mm_min_epu8(upper, x1f), upper);
-    const __m128i lower = _mm_sub_epi8(n, x61);
-    const __m128i isLower = _mm_cmpeq_epi8(_mm_min_epu8(lower, x19), lower);
     const __m128i isLong = _mm_or_si128(_mm_or_si128(isPlus, isHash), isCr);
-    const __m128i isKnown = _mm_or_si128(_mm_or_si128(isLong, isTwo), _mm_or_si128(isUpper, isLower));
+    const __m128i fixed = _mm_and_si128(
+        _mm_shuffle_epi8(byLow, _mm_and_si128(n, lowNibble)),
+        _mm_shuffle_epi8(byHigh, _mm_and_si128(_mm_srli_epi16(n, 4), lowNibble)));
+    const __m128i isUnknown = _mm_andnot_si128(_mm_or_si128(isPlus, isHash),
+                                               _mm_cmpeq_epi8(fixed, _mm_setzero_si128()));
 
     uint64_t escapes = static_cast<uint32_t>(_mm_movemask_epi8(isCarat));
     const uint64_t longs = escapes & static_cast<uint32_t>(_mm_movemask_epi8(isLong));
     const uint64_t inside = escapeInsides(escapes, longs, carried);
     uint64_t taken = 0xFFFF;
-    const uint64_t unknown = escapes & ~static_cast<uint64_t>(_mm_movemask_epi8(isKnown));
+    const uint64_t unknown = escapes & static_cast<uint32_t>(_mm_movemask_epi8(isUnknown));
     if (unknown != 0) taken = (1ull << __builtin_ctzll(unknown)) - 1;
     const uint64_t softBreaks = escapes & static_cast<uint32_t>(_mm_movemask_epi8(isCr));
     const uint32_t keep = static_cast<uint32_t>(~inside & ~softBreaks & taken);
 
     // Each byte as the element beginning there would give it.
-    __m128i value = _mm_sub_epi8(upper, _mm_and_si128(isLower, x20));  // control letter
+    __m128i value = _mm_and_si128(n, x1f);  // a control letter's low five bits
     value = _mm_or_si128(_mm_andnot_si128(isTwo, value), _mm_and_si128(isTwo, carat));
-    const __m128i hashValue = _mm_or_si128(_mm_sub_epi8(m, x40), x80);
-    value = _mm_or_si128(_mm_andnot_si128(isHash, value), _mm_and_si128(isHash, hashValue));
     const __m128i plusValue = _mm_or_si128(m, x80);
+    const __m128i hashValue = _mm_xor_si128(plusValue, x40);  // (m - 40h) OR 80h
+    value = _mm_or_si128(_mm_andnot_si128(isHash, value), _mm_and_si128(isHash, hashValue));
     value = _mm_or_si128(_mm_andnot_si128(isPlus, value), _mm_and_si128(isPlus, plusValue));
     value = _mm_or_si128(_mm_andnot_si128(isCarat, b), _mm_and_si128(isCarat, value));
 
@@ -174,11 +191,13 @@ namespace {
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i two = _mm256_set1_epi8('2');
   const __m256i x40 = _mm256_set1_epi8(0x40);
-  const __m256i x61 = _mm256_set1_epi8(0x61);
   const __m256i x1f = _mm256_set1_epi8(0x1F);
-  const __m256i x19 = _mm256_set1_epi8(25);
-  const __m256i x20 = _mm256_set1_epi8(0x20);
   const __m256i x80 = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i lowNibble = _mm256_set1_epi8(0x0F);
+  const __m256i byLow = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFixedForms.byLowNibble)));
+  const __m256i byHigh = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFixedForms.bitOfHighNibble)));
   const __m256i upperHalves =
       _mm256_set_epi64x(0x0808080808080808ll, 0, 0x0808080808080808ll, 0);
   while (at + 34 <= r.end && out + 32 <= r.outEnd) {
@@ -190,28 +209,28 @@ namespace {
     const __m256i isHash = _mm256_cmpeq_epi8(n, hash);
     const __m256i isCr = _mm256_cmpeq_epi8(n, cr);
     const __m256i isTwo = _mm256_cmpeq_epi8(n, two);
-    const __m256i upper = _mm256_sub_epi8(n, x40);
-    const __m256i isUpper = _mm256_cmpeq_epi8(_mm256_min_epu8(upper, x1f), upper);
-    const __m256i lower = _mm256_sub_epi8(n, x61);
-    const __m256i isLower = _mm256_cmpeq_epi8(_mm256_min_epu8(lower, x19), lower);
     const __m256i isLong = _mm256_or_si256(_mm256_or_si256(isPlus, isHash), isCr);
-    const __m256i isKnown =
-        _mm256_or_si256(_mm256_or_si256(isLong, isTwo), _mm256_or_si256(isUpper, isLower));
+    const __m256i fixed = _mm256_and_si256(
+        _mm256_shuffle_epi8(byLow, _mm256_and_si256(n, lowNibble)),
+        _mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(n, 4), lowNibble)));
+    const __m256i isUnknown = _mm256_andnot_si256(
+        _mm256_or_si256(isPlus, isHash), _mm256_cmpeq_epi8(fixed, _mm256_setzero_si256()));
 
     uint64_t escapes = bits(isCarat);
     const uint64_t longs = escapes & bits(isLong);
     const uint64_t inside = escapeInsides(escapes, longs, carried);
     uint64_t taken = 0xFFFFFFFFull;
-    const uint64_t unknown = escapes & ~bits(isKnown);
+    const uint64_t unknown = escapes & bits(isUnknown);
     if (unknown != 0) taken = (1ull << __builtin_ctzll(unknown)) - 1;
     const uint64_t softBreaks = escapes & bits(isCr);
     const uint32_t keep = static_cast<uint32_t>(~inside & ~softBreaks & taken);
 
     // Each byte as the element beginning there would give it.
-    __m256i value = _mm256_sub_epi8(upper, _mm256_and_si256(isLower, x20));  // control letter
+    __m256i value = _mm256_and_si256(n, x1f);  // a control letter's low five bits
     value = _mm256_blendv_epi8(value, carat, isTwo);
-    value = _mm256_blendv_epi8(value, _mm256_or_si256(_mm256_sub_epi8(m, x40), x80), isHash);
-    value = _mm256_blendv_epi8(value, _mm256_or_si256(m, x80), isPlus);
+    const __m256i plusValue = _mm256_or_si256(m, x80);
+    value = _mm256_blendv_epi8(value, _mm256_xor_si256(plusValue, x40), isHash);  // (m - 40h) OR 80h
+    value = _mm256_blendv_epi8(value, plusValue, isPlus);
     value = _mm256_blendv_epi8(b, value, isCarat);
 
     const uint32_t k0 = keep & 0xFF, k1 = (keep >> 8) & 0xFF;
