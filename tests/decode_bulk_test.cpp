@@ -117,7 +117,9 @@ TEST_P(EveryByte, AfterEachStartOfAnEscape) {
       for (bool thick : {false, true}) {
         // The element at each place of a step, with more after it and as the
         // last bytes of the body.
-        const size_t length = (static_cast<size_t>(x) * 7 + s * 3 + thick) % 70;
+        // 3 and 70 have no common divisor: over the 256 bytes every length
+        // comes up.
+        const size_t length = (static_cast<size_t>(x) * 3 + s * 11 + thick * 29) % 70;
         std::vector<uint8_t> body = lead(r, length, thick);
         body.insert(body.end(), starts[s].begin(), starts[s].end());
         body.push_back(static_cast<uint8_t>(x));

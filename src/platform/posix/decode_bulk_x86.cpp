@@ -66,12 +66,12 @@ bool rolesApart(const DecodeBulkRun& r) {
 // CR follows, `carried` for each of the step's first bytes that the last
 // escape of the step before takes.  Returns the bits of the bytes inside
 // escapes (past the step's end where its last escape reaches beyond) and
-// leaves in `carats` those that begin an escape.  Taking every carat
+// leaves in `carats` and `longs` those that begin an escape.  Taking every carat
 // character for the start of an escape is right up to the first that lies
 // inside an earlier escape (the second carat character of two, or the m of
 // a plus or hash escape); that one begins nothing, and the test runs again
 // from there.
-inline uint64_t escapeInsides(uint64_t& carats, uint64_t longs, uint64_t carried) {
+inline uint64_t escapeInsides(uint64_t& carats, uint64_t& longs, uint64_t carried) {
   carats &= ~carried;
   longs &= ~carried;
   for (;;) {
@@ -138,7 +138,7 @@ namespace {
                                                _mm_cmpeq_epi8(fixed, _mm_setzero_si128()));
 
     uint64_t escapes = static_cast<uint32_t>(_mm_movemask_epi8(isCarat));
-    const uint64_t longs = escapes & static_cast<uint32_t>(_mm_movemask_epi8(isLong));
+    uint64_t longs = escapes & static_cast<uint32_t>(_mm_movemask_epi8(isLong));
     const uint64_t inside = escapeInsides(escapes, longs, carried);
     uint64_t taken = 0xFFFF;
     const uint64_t unknown = escapes & static_cast<uint32_t>(_mm_movemask_epi8(isUnknown));
@@ -178,88 +178,119 @@ namespace {
   r.out = out;
 }
 
+namespace {
+
+// What AVX2 makes of 32 body bytes: each byte as the element beginning there
+// would give it, and a bit for each byte that is a carat character, that a
+// plus or hash character or CR follows, that CR follows, and that a byte
+// no form knows follows.
+struct Avx2Step {
+  __m256i value;
+  uint64_t carats, longs, softBreaks, unknown;
+};
+
+struct Avx2Characters {
+  __m256i carat, plus, hash, cr, two, x40, x1f, x80, lowNibble, byLow, byHigh;
+};
+
+[[gnu::target("avx2")]] inline Avx2Step classify(const uint8_t* at, const Avx2Characters& k) {
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+  const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+  const __m256i isCarat = _mm256_cmpeq_epi8(b, k.carat);
+  const __m256i isPlus = _mm256_cmpeq_epi8(n, k.plus);
+  const __m256i isHash = _mm256_cmpeq_epi8(n, k.hash);
+  const __m256i isCr = _mm256_cmpeq_epi8(n, k.cr);
+  const __m256i isTwo = _mm256_cmpeq_epi8(n, k.two);
+  const __m256i isLong = _mm256_or_si256(_mm256_or_si256(isPlus, isHash), isCr);
+  const __m256i fixed = _mm256_and_si256(
+      _mm256_shuffle_epi8(k.byLow, _mm256_and_si256(n, k.lowNibble)),
+      _mm256_shuffle_epi8(k.byHigh, _mm256_and_si256(_mm256_srli_epi16(n, 4), k.lowNibble)));
+  const __m256i isUnknown = _mm256_andnot_si256(
+      _mm256_or_si256(isPlus, isHash), _mm256_cmpeq_epi8(fixed, _mm256_setzero_si256()));
+
+  __m256i value = _mm256_and_si256(n, k.x1f);  // a control letter's low five bits
+  value = _mm256_blendv_epi8(value, k.carat, isTwo);
+  const __m256i plusValue = _mm256_or_si256(m, k.x80);
+  value = _mm256_blendv_epi8(value, _mm256_xor_si256(plusValue, k.x40), isHash);  // (m - 40h) OR 80h
+  value = _mm256_blendv_epi8(value, plusValue, isPlus);
+  value = _mm256_blendv_epi8(b, value, isCarat);
+  return {value, bits(isCarat), bits(isLong), bits(isCr), bits(isUnknown)};
+}
+
+// Packs the bytes of `value` that `keep` marks to `to`; writes 32 bytes at
+// most.
+[[gnu::target("avx2,popcnt")]] inline uint8_t* pack(uint8_t* to, __m256i value, uint32_t keep) {
+  const __m256i upperHalves = _mm256_set_epi64x(0x0808080808080808ll, 0, 0x0808080808080808ll, 0);
+  const uint32_t k0 = keep & 0xFF, k1 = (keep >> 8) & 0xFF;
+  const uint32_t k2 = (keep >> 16) & 0xFF, k3 = keep >> 24;
+  const __m256i indexes = _mm256_add_epi8(
+      _mm256_set_epi64x(static_cast<long long>(kPack.indexes[k3]),
+                        static_cast<long long>(kPack.indexes[k2]),
+                        static_cast<long long>(kPack.indexes[k1]),
+                        static_cast<long long>(kPack.indexes[k0])),
+      upperHalves);
+  const __m256i packed = _mm256_shuffle_epi8(value, indexes);
+  const __m128i first = _mm256_castsi256_si128(packed);
+  const __m128i second = _mm256_extracti128_si256(packed, 1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), first);
+  to += __builtin_popcount(k0);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(to), _mm_castsi128_ps(first));
+  to += __builtin_popcount(k1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), second);
+  to += __builtin_popcount(k2);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(to), _mm_castsi128_ps(second));
+  return to + __builtin_popcount(k3);
+}
+
+}  // namespace
+
+// Two classifications of 32 bytes make one step of 64.
 [[gnu::target("avx2,popcnt")]] void decodeBulkAvx2(DecodeBulkRun& r) {
   if (!rolesApart(r)) return;
   const uint8_t* const work = workBufferMemory;
   uint8_t* const output = workBufferMemory;
-  uint32_t at = r.at;
-  uint32_t out = r.out;
-  uint64_t carried = 0;  // the bytes at the step's start that the escape before takes
-  const __m256i carat = _mm256_set1_epi8(static_cast<char>(r.carat));
-  const __m256i plus = _mm256_set1_epi8(static_cast<char>(r.plus));
-  const __m256i hash = _mm256_set1_epi8(static_cast<char>(r.hash));
-  const __m256i cr = _mm256_set1_epi8('\r');
-  const __m256i two = _mm256_set1_epi8('2');
-  const __m256i x40 = _mm256_set1_epi8(0x40);
-  const __m256i x1f = _mm256_set1_epi8(0x1F);
-  const __m256i x80 = _mm256_set1_epi8(static_cast<char>(0x80));
-  const __m256i lowNibble = _mm256_set1_epi8(0x0F);
-  const __m256i byLow = _mm256_broadcastsi128_si256(
+  Avx2Characters k;
+  k.carat = _mm256_set1_epi8(static_cast<char>(r.carat));
+  k.plus = _mm256_set1_epi8(static_cast<char>(r.plus));
+  k.hash = _mm256_set1_epi8(static_cast<char>(r.hash));
+  k.cr = _mm256_set1_epi8('\r');
+  k.two = _mm256_set1_epi8('2');
+  k.x40 = _mm256_set1_epi8(0x40);
+  k.x1f = _mm256_set1_epi8(0x1F);
+  k.x80 = _mm256_set1_epi8(static_cast<char>(0x80));
+  k.lowNibble = _mm256_set1_epi8(0x0F);
+  k.byLow = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFixedForms.byLowNibble)));
-  const __m256i byHigh = _mm256_broadcastsi128_si256(
+  k.byHigh = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFixedForms.bitOfHighNibble)));
-  const __m256i upperHalves =
-      _mm256_set_epi64x(0x0808080808080808ll, 0, 0x0808080808080808ll, 0);
-  while (at + 34 <= r.end && out + 32 <= r.outEnd) {
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(work + at));
-    const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(work + at + 1));
-    const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(work + at + 2));
-    const __m256i isCarat = _mm256_cmpeq_epi8(b, carat);
-    const __m256i isPlus = _mm256_cmpeq_epi8(n, plus);
-    const __m256i isHash = _mm256_cmpeq_epi8(n, hash);
-    const __m256i isCr = _mm256_cmpeq_epi8(n, cr);
-    const __m256i isTwo = _mm256_cmpeq_epi8(n, two);
-    const __m256i isLong = _mm256_or_si256(_mm256_or_si256(isPlus, isHash), isCr);
-    const __m256i fixed = _mm256_and_si256(
-        _mm256_shuffle_epi8(byLow, _mm256_and_si256(n, lowNibble)),
-        _mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(n, 4), lowNibble)));
-    const __m256i isUnknown = _mm256_andnot_si256(
-        _mm256_or_si256(isPlus, isHash), _mm256_cmpeq_epi8(fixed, _mm256_setzero_si256()));
-
-    uint64_t escapes = bits(isCarat);
-    const uint64_t longs = escapes & bits(isLong);
+  uint32_t at = r.at;
+  uint8_t* out = output + r.out;
+  uint8_t* const outEnd = output + r.outEnd;
+  uint64_t carried = 0;  // the bytes at the step's start that the escape before takes
+  while (at + 66 <= r.end && out + 64 <= outEnd) {
+    const Avx2Step low = classify(work + at, k);
+    const Avx2Step high = classify(work + at + 32, k);
+    uint64_t escapes = low.carats | high.carats << 32;
+    uint64_t longs = escapes & (low.longs | high.longs << 32);
     const uint64_t inside = escapeInsides(escapes, longs, carried);
-    uint64_t taken = 0xFFFFFFFFull;
-    const uint64_t unknown = escapes & bits(isUnknown);
+    uint64_t taken = ~0ull;
+    const uint64_t unknown = escapes & (low.unknown | high.unknown << 32);
     if (unknown != 0) taken = (1ull << __builtin_ctzll(unknown)) - 1;
-    const uint64_t softBreaks = escapes & bits(isCr);
-    const uint32_t keep = static_cast<uint32_t>(~inside & ~softBreaks & taken);
-
-    // Each byte as the element beginning there would give it.
-    __m256i value = _mm256_and_si256(n, x1f);  // a control letter's low five bits
-    value = _mm256_blendv_epi8(value, carat, isTwo);
-    const __m256i plusValue = _mm256_or_si256(m, x80);
-    value = _mm256_blendv_epi8(value, _mm256_xor_si256(plusValue, x40), isHash);  // (m - 40h) OR 80h
-    value = _mm256_blendv_epi8(value, plusValue, isPlus);
-    value = _mm256_blendv_epi8(b, value, isCarat);
-
-    const uint32_t k0 = keep & 0xFF, k1 = (keep >> 8) & 0xFF;
-    const uint32_t k2 = (keep >> 16) & 0xFF, k3 = keep >> 24;
-    const __m256i indexes = _mm256_add_epi8(
-        _mm256_set_epi64x(static_cast<long long>(kPack.indexes[k3]),
-                          static_cast<long long>(kPack.indexes[k2]),
-                          static_cast<long long>(kPack.indexes[k1]),
-                          static_cast<long long>(kPack.indexes[k0])),
-        upperHalves);
-    const __m256i packed = _mm256_shuffle_epi8(value, indexes);
-    const __m128i first = _mm256_castsi256_si128(packed);
-    const __m128i second = _mm256_extracti128_si256(packed, 1);
-    const uint32_t c0 = static_cast<uint32_t>(__builtin_popcount(k0));
-    const uint32_t c1 = static_cast<uint32_t>(__builtin_popcount(k1));
-    const uint32_t c2 = static_cast<uint32_t>(__builtin_popcount(k2));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(output + out), first);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(output + out + c0), _mm_castsi128_ps(first));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(output + out + c0 + c1), second);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(output + out + c0 + c1 + c2), _mm_castsi128_ps(second));
-    out += static_cast<uint32_t>(__builtin_popcount(keep));
+    const uint64_t keep = ~inside & ~(escapes & (low.softBreaks | high.softBreaks << 32)) & taken;
+    out = pack(out, low.value, static_cast<uint32_t>(keep));
+    out = pack(out, high.value, static_cast<uint32_t>(keep >> 32));
     if (unknown != 0) {
       r.at = at + static_cast<uint32_t>(__builtin_ctzll(unknown));
-      r.out = out;
+      r.out = static_cast<uint32_t>(out - output);
       return;
     }
-    at += 32;
-    carried = inside >> 32;
+    at += 64;
+    // What the last escapes take past the step: a start at its last byte
+    // takes the next one, a long start at one of its last two bytes the next
+    // two or one.
+    carried = (escapes >> 63) | ((longs >> 62) & 1) | ((longs >> 63) * 3);
   }
   r.at = at + carriedBytes(carried);
-  r.out = out;
+  r.out = static_cast<uint32_t>(out - output);
 }
