@@ -24,7 +24,7 @@ bool decodeKernelRuns(DecodeKernel kernel);
 DecodeKernel fastestDecodeKernel();
 
 // The layer that decodeBulkLayer reports for a kernel, and the vector
-// kernels themselves: each takes 16 or 32 bytes a step and leaves the rest
+// kernels themselves: each takes 16 or 64 bytes a step and leaves the rest
 // of the block to the portable kernel.
 DecodeBulkLayer decodeBulkLayerOf(DecodeKernel kernel);
 void decodeBulkSsse3(DecodeBulkRun& run);

@@ -1,5 +1,5 @@
 // The decoder's vector kernels for x86-64: SSSE3 takes 16 bytes of the body
-// a step, AVX2 32.  A step classifies the bytes at once (carat characters,
+// a step, AVX2 64 (two looks at 32).  A step classifies the bytes at once (carat characters,
 // and what the byte after each begins), finds where its elements begin,
 // computes every element's byte in place and packs the bytes of the
 // elements together with pshufb.  The named states stay the reference: a
