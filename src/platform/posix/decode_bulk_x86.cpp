@@ -1,11 +1,11 @@
-// The decoder's vector kernels for x86-64: SSSE3 takes 16 bytes of the body
-// a step, AVX2 64 (two looks at 32).  A step classifies the bytes at once (carat characters,
-// and what the byte after each begins), finds where its elements begin,
-// computes every element's byte in place and packs the bytes of the
+// The decoder's vector kernels for x86-64: SSSE3 takes 16 bytes of the body a
+// step, AVX2 64 (two looks at 32).  A step classifies the bytes at once (carat
+// characters, and what the byte after each begins), finds where its elements
+// begin, computes every element's byte in place and packs the bytes of the
 // elements together with pshufb.  The named states stay the reference: a
-// kernel runs only where the escape characters leave every byte after a
-// carat character one meaning, and stops before any step that holds an
-// unknown form; the portable kernel and the named states take the rest.
+// kernel runs only where the escape characters leave every byte after a carat
+// character one meaning, and stops before any step that holds an unknown form;
+// the portable kernel and the named states take the rest.
 #include <immintrin.h>
 
 #include "decode_bulk_kernels.h"
