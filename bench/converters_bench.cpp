@@ -83,10 +83,11 @@ void encode(benchmark::State& state, int kind, const char* options,
   state.counters["text_bytes"] = static_cast<double>(memory_host::findFile("IN.FFF")->bytes.size());
 }
 
-void decode(benchmark::State& state, int kind, const char* options) {
+void decode(benchmark::State& state, int kind, const char* options, DecodeKernel kernel) {
   const std::vector<uint8_t>& binary = input(kind);
   if (binary.empty()) return state.SkipWithError("no input file");
   putInput(binary);
+  memory_host::setDecodeKernel(kernel);
   if (run(std::string("FIN.BIN") + options) != 0) {
     return state.SkipWithError("the encoder failed");
   }
@@ -96,11 +97,14 @@ void decode(benchmark::State& state, int kind, const char* options) {
   }
   const memory_host::File* restored = memory_host::findFile("IN.BIN");
   if (restored == nullptr || restored->bytes != binary) return state.SkipWithError("not restored");
+  memory_host::setDecodeKernel(fastestDecodeKernel());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
 }
 
 // encode/random/default/avx2, ..., encode/text/+_^^31/element_table (each
-// encoder kernel), decode/random/default, ..., decode/text/+_^^31
+// encoder kernel), decode/random/default, ..., decode/text/+_^^31 (the
+// decoder with the fastest kernel), then the decoder with each kernel forced:
+// decode_named/random/default, ..., decode_avx2/text/+_^^31.
 int registerAll() {
   for (int kind = 0; kind < 3; ++kind) {
     for (const char* options : kSettings) {
@@ -110,7 +114,19 @@ int registerAll() {
             ("encode/" + suffix + "/" + posix_host::encodeKernelName(kernel)).c_str(), encode,
             kind, options, kernel);
       }
-      benchmark::RegisterBenchmark(("decode/" + suffix).c_str(), decode, kind, options);
+      benchmark::RegisterBenchmark(("decode/" + suffix).c_str(), decode, kind, options,
+                                   fastestDecodeKernel());
+    }
+  }
+  for (int k = kDecodeKernelNamedStates; k < kDecodeKernelCount; ++k) {
+    const DecodeKernel kernel = static_cast<DecodeKernel>(k);
+    if (!decodeKernelRuns(kernel)) continue;
+    for (int kind = 0; kind < 3; ++kind) {
+      for (const char* options : kSettings) {
+        const std::string name = std::string("decode_") + kDecodeKernelNames[k] + "/" +
+                                 kInputNames[kind] + (*options ? "/+_^^31" : "/default");
+        benchmark::RegisterBenchmark(name.c_str(), decode, kind, options, kernel);
+      }
     }
   }
   return 0;

@@ -1,0 +1,6 @@
+// The DOS host has no kernel of its own: the portable one serves.
+#include "platform/decode_bulk.h"
+
+DecodeBulkLayer decodeBulkLayer() { return kDecodePortableKernel; }
+
+void decodeBulkOnHost(DecodeBulkRun&) {}
