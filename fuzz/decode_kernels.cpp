@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/memory/memory_host.h"
+#include "support/text_form_model.h"
 #include "support/text_form_reader.h"
 
 namespace {
@@ -29,14 +30,11 @@ const uint8_t kRoles[16] = {'^', '+', '#', '~', '!', '2', '\r', 'A',
 
 std::vector<uint8_t> textForm(uint8_t carat, uint8_t plus, uint8_t hash,
                               const std::vector<uint8_t>& body) {
-  std::string header = "mirzel0000" + text_form::lengthField(0) +
-                       text_form::lengthField(static_cast<uint32_t>(75 + body.size())) +
-                       text_form::wordField(0x18CF) + text_form::wordField(0x63C0);
-  header += static_cast<char>(carat);
-  header += static_cast<char>(plus);
-  header += static_cast<char>(hash);
-  header += "H  BIN" + std::string(33, ' ') + " \r\n";
-  header[72] = static_cast<char>(text_form::checkCharacter(reinterpret_cast<const uint8_t*>(header.data())));
+  mirzel_test::model::HeaderFields f;
+  f.binaryLength = 0;
+  f.textLength = static_cast<uint32_t>(75 + body.size());
+  f.carat = carat, f.plus = plus, f.hash = hash;
+  const std::string header = mirzel_test::model::headerOf(f);
   std::vector<uint8_t> file(header.begin(), header.end());
   file.insert(file.end(), body.begin(), body.end());
   return file;

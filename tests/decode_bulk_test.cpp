@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/memory/memory_host.h"
+#include "support/text_form_model.h"
 #include "support/text_form_reader.h"
 
 namespace {
@@ -32,15 +33,11 @@ const Roles kRoles[] = {
 };
 
 std::vector<uint8_t> textForm(const Roles& r, const std::vector<uint8_t>& body) {
-  std::string header = "mirzel0000" + text_form::lengthField(0) +
-                       text_form::lengthField(static_cast<uint32_t>(75 + body.size())) +
-                       text_form::wordField(0x18CF) + text_form::wordField(0x63C0);
-  header += static_cast<char>(r.carat);
-  header += static_cast<char>(r.plus);
-  header += static_cast<char>(r.hash);
-  header += "H  BIN" + std::string(33, ' ') + " \r\n";
-  header[72] = static_cast<char>(
-      text_form::checkCharacter(reinterpret_cast<const uint8_t*>(header.data())));
+  mirzel_test::model::HeaderFields f;
+  f.binaryLength = 0;
+  f.textLength = static_cast<uint32_t>(75 + body.size());
+  f.carat = r.carat, f.plus = r.plus, f.hash = r.hash;
+  const std::string header = mirzel_test::model::headerOf(f);
   std::vector<uint8_t> file(header.begin(), header.end());
   file.insert(file.end(), body.begin(), body.end());
   return file;
