@@ -60,7 +60,7 @@ void openAndProbe() {
 bool probeHasMagic() {
   if (probeArea.count < kMagicSize) return false;
   for (uint16_t i = 0; i < kMagicSize; ++i) {
-    if (probeArea.bytes[i] != kMagic[i]) return false;
+    if (probeArea.bytes[kMagicOffset + i] != kMagic[i]) return false;
   }
   return true;
 }

@@ -29,3 +29,9 @@ void failWithMessage(const char* text, const uint8_t* failurePoint) {
 }
 
 void reportDosError(uint16_t code) { failWithMessage(dosErrorMessage(code)); }
+
+void reportDosErrorFor(const char* name, uint16_t code) {
+  printText(name);
+  printText("\r\n");
+  reportDosError(code);
+}

@@ -20,6 +20,10 @@
 // stands for a write that wrote fewer bytes than asked (a full disk).
 [[noreturn]] void reportDosError(uint16_t code);
 
+// The same for a file's name: the name on a line of its own, then the
+// message of the DOS error code.
+[[noreturn]] void reportDosErrorFor(const char* name, uint16_t code);
+
 // The message of a DOS error code, as reportDosError prints it.
 const char* dosErrorMessage(uint16_t code);
 

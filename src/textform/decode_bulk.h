@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "platform/decode_bulk.h"
+#include "platform/decode_bulk_choice.h"
 
 // Sets the portable kernel's rules from the run's escape characters; once
 // per decoding, before the first pass.

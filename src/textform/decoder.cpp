@@ -211,9 +211,7 @@ void makeOutputFile() {
     if (dosCreateNew(outputName, outputHandle, error)) return;
     if (error != kFileExists) break;
   }
-  printText(outputName);
-  printText("\r\n");
-  reportDosError(error);
+  reportDosErrorFor(outputName, error);
 }
 
 // The restored length, as three nibble pairs, against offsets 10 to 15: a

@@ -145,9 +145,7 @@ void makeTextFile(const char* name) {
     if (dosCreateNew(name, textHandle, error)) return;
     if (error != kFileExists) break;
   }
-  printText(name);
-  printText("\r\n");
-  reportDosError(error);
+  reportDosErrorFor(name, error);
 }
 
 // Elements are stored four bytes at a time, the filler included: the next

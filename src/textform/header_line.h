@@ -7,7 +7,9 @@
 //   16  6  text file length          73  2  CR LF
 //   22  4  date word, 26 4 time word
 //   30  1  carat, 31 plus, 32 hash, 33 line length (a space for 0), 34 2 spaces
-// Numbers are nibble pairs, most significant byte first.
+// Numbers are nibble pairs, most significant byte first.  doc/text-form.md
+// describes the whole format: the header line, the body's escapes and soft
+// line breaks, and the rules the decoder reads them by.
 #ifndef MIRZEL_TEXTFORM_HEADER_LINE_H
 #define MIRZEL_TEXTFORM_HEADER_LINE_H
 

@@ -4,7 +4,7 @@
 #ifndef MIRZEL_PLATFORM_POSIX_DECODE_BULK_KERNELS_H
 #define MIRZEL_PLATFORM_POSIX_DECODE_BULK_KERNELS_H
 
-#include "platform/decode_bulk.h"
+#include "platform/decode_bulk_choice.h"
 
 enum DecodeKernel : uint8_t {
   kDecodeKernelNamedStates,  // no bulk layer

@@ -2,8 +2,8 @@
 // hands the input block to, and the host's own kernels beside the core's
 // portable one.  The DOS host offers the portable kernel alone; the POSIX
 // host adds vector kernels, chosen from the CPU's features.
-#ifndef MIRZEL_PLATFORM_DECODE_BULK_H
-#define MIRZEL_PLATFORM_DECODE_BULK_H
+#ifndef MIRZEL_PLATFORM_DECODE_BULK_CHOICE_H
+#define MIRZEL_PLATFORM_DECODE_BULK_CHOICE_H
 
 #include <stdint.h>
 
