@@ -89,18 +89,19 @@ bool writeAll(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& 
 
 // --- Held writes -------------------------------------------------------------
 
-// The writes from the work buffer go to the file in pieces of 64 KB and
+// The writes from the work buffer go to the file in pieces of 96 KB and
 // more that end on a page boundary of the file: the page cache takes them
 // markedly faster than the encoder's writes of some 16 KB, which end inside
 // a page, or than pieces that all start inside a page behind the header
-// line written before them.  What is held
+// line written before them; pieces of 96 KB went faster than of 64 KB, and
+// larger ones took the peak memory past 1 MB for little more.  What is held
 // goes out before anything else is done with its file, before a work-buffer
 // write to another file, and at the end of the process.  A piece that fails
 // or writes short is reported by the call that sent it out: a work-buffer
 // write then writes nothing (for a full disk) or fails with the error, any
 // other call fails with the error, or with code 0 for a full disk.
 const size_t kPage = 4096;
-const size_t kHoldLimit = 65536;
+const size_t kHoldLimit = 98304;
 uint8_t heldBytes[kHoldLimit + 65536];
 size_t heldCount = 0;
 int heldHandle = -1;
