@@ -13,7 +13,7 @@
 
 namespace {
 
-unsigned char buffer[65536];
+unsigned char buffer[131072];
 
 bool writeAll(int fd, const unsigned char* p, size_t n) {
   while (n > 0) {

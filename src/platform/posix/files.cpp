@@ -89,19 +89,23 @@ bool writeAll(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& 
 
 // --- Held writes -------------------------------------------------------------
 
-// The writes from the work buffer go to the file in page-aligned pieces of
-// 64 KB and more: the page cache takes them markedly faster than the
-// encoder's writes of some 16 KB, which end inside a page.  What is held
+// The writes from the work buffer go to the file in pieces of 96 KB and
+// more that end on a page boundary of the file: the page cache takes them
+// markedly faster than the encoder's writes of some 16 KB, which end inside
+// a page, or than pieces that all start inside a page behind the header
+// line written before them; pieces of 96 KB went faster than of 64 KB, and
+// larger ones took the peak memory past 1 MB for little more.  What is held
 // goes out before anything else is done with its file, before a work-buffer
 // write to another file, and at the end of the process.  A piece that fails
 // or writes short is reported by the call that sent it out: a work-buffer
 // write then writes nothing (for a full disk) or fails with the error, any
 // other call fails with the error, or with code 0 for a full disk.
 const size_t kPage = 4096;
-const size_t kHoldLimit = 65536;
+const size_t kHoldLimit = 98304;
 uint8_t heldBytes[kHoldLimit + 65536];
 size_t heldCount = 0;
 int heldHandle = -1;
+size_t heldPageOffset = 0;  // where in a page of the file the held bytes start
 
 // Writes out `count` held bytes and keeps the rest.  False with the error
 // (0: a full disk).
@@ -123,6 +127,7 @@ bool writeHeld(size_t count, uint16_t& error) {
   }
   memmove(heldBytes, heldBytes + count, heldCount - count);
   heldCount -= count;
+  heldPageOffset = (heldPageOffset + count) % kPage;
   if (heldCount == 0) heldHandle = -1;
   return true;
 }
@@ -140,11 +145,18 @@ bool holdWrite(uint16_t handle, const uint8_t* bytes, uint16_t count, uint16_t& 
     bytesWritten = 0;
     return true;
   }
+  if (heldHandle < 0) {
+    // A file whose position is unknown is written as if it were at a page
+    // boundary.
+    const off_t at = lseek(handle, 0, SEEK_CUR);
+    heldPageOffset = at > 0 ? static_cast<size_t>(at) % kPage : 0;
+  }
   memcpy(heldBytes + heldCount, bytes, count);
   heldCount += count;
   heldHandle = handle;
   bytesWritten = count;
-  if (heldCount >= kHoldLimit && !writeHeld(heldCount - heldCount % kPage, error)) {
+  const size_t fileEnd = heldPageOffset + heldCount;  // from the first held byte's page
+  if (heldCount >= kHoldLimit && !writeHeld(heldCount - fileEnd % kPage, error)) {
     if (error != 0) return false;
     bytesWritten = 0;
   }
