@@ -21,6 +21,8 @@ const kHeaderSize = 75
 const kChunkLines = 256
 const kSmallChunk = 64
 const kSweptLines = 32
+const kDenseSites = 16
+const kManyPassed = 64
 const kManySites = 96
 const kPieceBytes = 4096
 const kLargePiece = 262144
@@ -55,6 +57,8 @@ var eol = "\n"
 var byCounting = true
 # whether the carat character is itself a control letter ('^' is: "^^" is 1Eh)
 var caratIsLetter = true
+# the places looked at by the last count of a stretch
+var sitesSeen = 0
 var specials = ['^', '+', '#', "\r"]
 var unknownPattern = ''
 var unknownPlain = ''
@@ -224,6 +228,7 @@ enddef
 # are found in order, so whether the carat character before one begins an
 # element is known when it is met.
 def Swept(s: string): number
+  sitesSeen = 0
   const k = count(s, carat)
   if k == 0
     return 0
@@ -251,6 +256,7 @@ def Swept(s: string): number
       endif
     endfor
   endif
+  sitesSeen = len(sites)
   if empty(sites)
     return extras
   endif
@@ -353,17 +359,23 @@ def LinesExtras(first: number, lastLine: number): number
   while lnum <= lastLine
     const upto = min([lnum + kChunkLines - 1, lastLine])
     const lines = getline(lnum, upto)
-    # counted in stretches of kSweptLines lines: the cost of taking a
-    # byte out of a string grows with its length
+    # where the last chunk had many places to look at, counted in stretches
+    # of kSweptLines lines: the cost of taking a byte out of a string grows
+    # with its length
+    const stretch = sitesSeen > kDenseSites ? kSweptLines : kChunkLines
+    var seen = 0
     var e = 0
-    for i in range(0, len(lines) - 1, kSweptLines)
-      const n = Swept(join(lines[i : i + kSweptLines - 1], eol) .. eol)
+    for i in range(0, len(lines) - 1, stretch)
+      const n = Swept(stretch >= len(lines) ? join(lines, eol) .. eol
+        : join(lines[i : i + stretch - 1], eol) .. eol)
+      seen += sitesSeen
       if n < 0
         e = -1
         break
       endif
       e += n
     endfor
+    sitesSeen = seen
     if e < 0
       e = 0
       for i in range(0, len(lines) - 1, kSmallChunk)
@@ -532,15 +544,17 @@ def Search(layout: dict<any>, from: number, upto: number): list<number>
     start = from + 1
   endif
   if found[0] == 0 && start <= upto
-    found = SearchWith(unknownPattern, layout, start, 1, upto)
+    found = SearchWith(unknownPlain, layout, start, 1, upto)
   endif
   winrestview(view)
   return found
 enddef
 
-def SearchWith(pattern: string, layout: dict<any>, from: number, col: number,
+def SearchWith(plain: string, layout: dict<any>, from: number, col: number,
     upto: number): list<number>
   const last = line('$')
+  var pattern = plain
+  var passed = 0
   cursor(from, col)
   var flags = 'cW'
   while true
@@ -559,6 +573,11 @@ def SearchWith(pattern: string, layout: dict<any>, from: number, col: number,
     endif
     if !Taken(s, c) || (lnum == layout.line && c == layout.col)
       return [lnum, c]
+    endif
+    passed += 1
+    if passed == kManyPassed && pattern != unknownPattern && lnum > layout.line
+      # many plain data carat characters: the search passes over them itself
+      pattern = unknownPattern
     endif
   endwhile
   return [0, 0]
