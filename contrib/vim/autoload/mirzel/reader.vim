@@ -20,9 +20,10 @@ vim9script
 const kHeaderSize = 75
 const kChunkLines = 256
 const kSmallChunk = 64
-const kSweptLines = 32
+const kSweptLines = 64
 const kDenseSites = 16
 const kManyPassed = 64
+const kNowhere = 0x7FFFFFFF
 const kManySites = 96
 const kPieceBytes = 4096
 const kLargePiece = 262144
@@ -237,42 +238,60 @@ def Swept(s: string): number
   const h = count(s, ch)
   const r = count(s, cr)
   var extras = k + p + h + 2 * r
-  # each as 2 * the carat character before it + 1 when a plus, hash or CR
-  # stands between them
-  var sites: list<number> = []
-  var i = k > 1 ? stridx(s, cc) : -1
-  while i >= 0
-    sites->add(2 * i)
-    i = stridx(s, cc, i + 1)
-  endwhile
-  if k > 1
-    for [pattern, n] in [[cpc, p], [chc, h], [crc, r]]
-      if n > 0
-        i = stridx(s, pattern)
-        while i >= 0
-          sites->add(2 * i + 1)
-          i = stridx(s, pattern, i + 1)
-        endwhile
-      endif
-    endfor
-  endif
-  sitesSeen = len(sites)
-  if empty(sites)
+  if k < 2
     return extras
   endif
+  # the carat character before each place, in order: where the next "^^",
+  # "^+^", "^#^" and "^<CR>^" (with the header line's characters) begin
+  var nc = stridx(s, cc)
+  var np = p > 0 ? stridx(s, cpc) : -1
+  var nh = h > 0 ? stridx(s, chc) : -1
+  var nr = r > 0 ? stridx(s, crc) : -1
+  nc = nc < 0 ? kNowhere : nc
+  np = np < 0 ? kNowhere : np
+  nh = nh < 0 ? kNowhere : nh
+  nr = nr < 0 ? kNowhere : nr
   # the last carat character found not to begin an element
   var taken = -3
-  for v in sites->sort('n')
-    const lead = v / 2
+  var seen = 0
+  while true
+    var lead = 0
+    var q = 0
+    if nc <= np && nc <= nh && nc <= nr
+      if nc == kNowhere
+        break
+      endif
+      lead = nc
+      q = nc + 1
+      nc = stridx(s, cc, q)
+      nc = nc < 0 ? kNowhere : nc
+    elseif np <= nh && np <= nr
+      lead = np
+      q = np + 2
+      np = stridx(s, cpc, np + 1)
+      np = np < 0 ? kNowhere : np
+    elseif nh <= nr
+      lead = nh
+      q = nh + 2
+      nh = stridx(s, chc, nh + 1)
+      nh = nh < 0 ? kNowhere : nh
+    else
+      lead = nr
+      q = nr + 2
+      nr = stridx(s, crc, nr + 1)
+      nr = nr < 0 ? kNowhere : nr
+    endif
+    seen += 1
     if lead != taken
-      if v % 2 == 0 && !caratIsLetter
+      if q == lead + 1 && !caratIsLetter
         return -1
       endif
-      taken = lead + 1 + v % 2
-      const next = strpart(s, taken + 1, 1)
+      taken = q
+      const next = strpart(s, q + 1, 1)
       extras -= next == plus || next == hash ? 2 : next == "\r" ? 3 : 1
     endif
-  endfor
+  endwhile
+  sitesSeen = seen
   return extras
 enddef
 
