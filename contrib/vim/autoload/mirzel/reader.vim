@@ -559,18 +559,18 @@ def Search(layout: dict<any>, from: number, upto: number): list<number>
   if from == layout.line && layout.col > 0
     # the bytes before the body are no elements: what follows them is not
     # passed over
-    found = SearchWith(unknownPlain, layout, from, layout.col + 1, from)
+    found = SearchWith(unknownPlain, layout, from, layout.col + 1, from, false)
     start = from + 1
   endif
   if found[0] == 0 && start <= upto
-    found = SearchWith(unknownPlain, layout, start, 1, upto)
+    found = SearchWith(unknownPlain, layout, start, 1, upto, true)
   endif
   winrestview(view)
   return found
 enddef
 
 def SearchWith(plain: string, layout: dict<any>, from: number, col: number,
-    upto: number): list<number>
+    upto: number, mayPass: bool): list<number>
   const last = line('$')
   var pattern = plain
   var passed = 0
@@ -594,7 +594,7 @@ def SearchWith(plain: string, layout: dict<any>, from: number, col: number,
       return [lnum, c]
     endif
     passed += 1
-    if passed == kManyPassed && pattern != unknownPattern && lnum > layout.line
+    if passed == kManyPassed && mayPass
       # many plain data carat characters: the search passes over them itself
       pattern = unknownPattern
     endif
