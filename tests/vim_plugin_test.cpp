@@ -469,8 +469,18 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
   TempDir d;
   std::vector<std::string> forms;
   std::string script;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 48; ++i) {
     std::string body;
+    if (i >= 40) {
+      // many carat characters that begin no element before a byte that
+      // begins no escape: the search passes over such plain ones itself
+      // once it has met many, but not over one that begins an element
+      // after a run of them
+      const char* const plain[] = {"^+^!", "^#^~", "^^ ", "^\r^\x01"};
+      const char* const begins[] = {"^+^^!", "^^^~", "^+^+^ ", "^\r^^\x01"};
+      for (int k = 0; k < 100; ++k) body += plain[next(4)];
+      if (i % 2 == 0) body += begins[(i - 40) / 2];
+    }
     const uint32_t length = 20 + next(400);
     for (uint32_t k = 0; k < length; ++k) {
       // mostly plain runs that end in a soft line break or a line end

@@ -20,6 +20,10 @@ vim9script
 const kHeaderSize = 75
 const kChunkLines = 256
 const kSmallChunk = 64
+const kSweptLines = 64
+const kDenseSites = 16
+const kManyPassed = 64
+const kNowhere = 0x7FFFFFFF
 const kManySites = 96
 const kPieceBytes = 4096
 const kLargePiece = 262144
@@ -52,8 +56,13 @@ var eol = "\n"
 # Bodies of ordinary settings and line ends are counted a chunk at a time;
 # any other, byte by byte.
 var byCounting = true
+# whether the carat character is itself a control letter ('^' is: "^^" is 1Eh)
+var caratIsLetter = true
+# the places looked at by the last count of a stretch
+var sitesSeen = 0
 var specials = ['^', '+', '#', "\r"]
 var unknownPattern = ''
+var unknownPlain = ''
 
 def IsControlLetter(b: string): bool
   const n = char2nr(b)
@@ -128,6 +137,7 @@ export def Layout(): dict<any>
     hash = eval('"\x' .. Hex2(bytes[32]) .. '"')
   endif
   specials = [carat, plus, hash, "\r"]
+  caratIsLetter = IsControlLetter(carat)
   cc = carat .. carat
   cp = carat .. plus
   ch = carat .. hash
@@ -145,7 +155,16 @@ export def Layout(): dict<any>
     const allowed = '\d' .. char2nr(plus) .. '\d' .. char2nr(hash) .. '\d13\d50\d64-\d95\d97-\d122'
     # a carat character at the end of a line meets the LF of the line end;
     # the backtracking engine finds these fastest
-    unknownPattern = '\%#=1\C' .. Atom(carat) .. (eol == "\n" ? '\_' : '') .. '[^' .. allowed .. ']'
+    unknownPlain = '\%#=1\C' .. Atom(carat) .. (eol == "\n" ? '\_' : '') .. '[^' .. allowed .. ']'
+    # passed over in the search: a carat character right after one that
+    # begins an element (as it is after a line start or a byte that is none
+    # of the carat, plus and hash characters and CR) and a plus, hash or CR,
+    # or, the carat character being a control letter, right after one
+    const ahead = '\%(^\|[^\d' .. char2nr(carat) .. '\d' .. char2nr(plus) .. '\d'
+      .. char2nr(hash) .. '\d13]\)' .. Atom(carat)
+    const passed = ahead .. '[\d' .. char2nr(plus) .. '\d' .. char2nr(hash) .. '\d13]'
+      .. Atom(carat) .. '\_.' .. (caratIsLetter ? '\|' .. ahead .. Atom(carat) .. '\_.' : '')
+    unknownPattern = unknownPlain .. '\%(' .. passed .. '\)\@12<!'
   endif
   layout.carat = carat
   layout.plus = plus
@@ -200,24 +219,80 @@ def Walk(s: string, state: number, from: number = 0, stop: number = -1): list<nu
 enddef
 
 # The extras of a stretch that begins and ends between elements, by counting
-# (only where the settings allow it), or -1 when a carat character in it is
-# taken as the second or third byte of an escape.
-def Counted(s: string): number
+# (only where the settings allow it), or -1 when it holds a carat character
+# that begins an element and is followed by another (the carat character
+# being no control letter).  Every carat character is counted as beginning
+# an element, with the plus, hash or CR after it; then the few that do not
+# begin one are taken off: those right after a carat character that does
+# (the carat character as a control letter) and those right after one that
+# does and a plus, hash or CR (the byte an escape takes whatever it is).  They
+# are found in order, so whether the carat character before one begins an
+# element is known when it is met.
+def Swept(s: string): number
+  sitesSeen = 0
   const k = count(s, carat)
   if k == 0
     return 0
   endif
-  if k > 1 && stridx(s, cc) >= 0
-    return -1
-  endif
   const p = count(s, cp)
   const h = count(s, ch)
   const r = count(s, cr)
-  if (p > 0 && stridx(s, cpc) >= 0) || (h > 0 && stridx(s, chc) >= 0)
-      || (r > 0 && stridx(s, crc) >= 0)
-    return -1
+  var extras = k + p + h + 2 * r
+  if k < 2
+    return extras
   endif
-  return k + p + h + 2 * r
+  # the carat character before each place, in order: where the next "^^",
+  # "^+^", "^#^" and "^<CR>^" (with the header line's characters) begin
+  var nc = stridx(s, cc)
+  var np = p > 0 ? stridx(s, cpc) : -1
+  var nh = h > 0 ? stridx(s, chc) : -1
+  var nr = r > 0 ? stridx(s, crc) : -1
+  nc = nc < 0 ? kNowhere : nc
+  np = np < 0 ? kNowhere : np
+  nh = nh < 0 ? kNowhere : nh
+  nr = nr < 0 ? kNowhere : nr
+  # the last carat character found not to begin an element
+  var taken = -3
+  var seen = 0
+  while true
+    var lead = 0
+    var q = 0
+    if nc <= np && nc <= nh && nc <= nr
+      if nc == kNowhere
+        break
+      endif
+      lead = nc
+      q = nc + 1
+      nc = stridx(s, cc, q)
+      nc = nc < 0 ? kNowhere : nc
+    elseif np <= nh && np <= nr
+      lead = np
+      q = np + 2
+      np = stridx(s, cpc, np + 1)
+      np = np < 0 ? kNowhere : np
+    elseif nh <= nr
+      lead = nh
+      q = nh + 2
+      nh = stridx(s, chc, nh + 1)
+      nh = nh < 0 ? kNowhere : nh
+    else
+      lead = nr
+      q = nr + 2
+      nr = stridx(s, crc, nr + 1)
+      nr = nr < 0 ? kNowhere : nr
+    endif
+    seen += 1
+    if lead != taken
+      if q == lead + 1 && !caratIsLetter
+        return -1
+      endif
+      taken = q
+      const next = strpart(s, q + 1, 1)
+      extras -= next == plus || next == hash ? 2 : next == "\r" ? 3 : 1
+    endif
+  endwhile
+  sitesSeen = seen
+  return extras
 enddef
 
 # Whether the carat character at byte q of `s` is the second or third byte of
@@ -303,7 +378,23 @@ def LinesExtras(first: number, lastLine: number): number
   while lnum <= lastLine
     const upto = min([lnum + kChunkLines - 1, lastLine])
     const lines = getline(lnum, upto)
-    var e = Counted(join(lines, eol) .. eol)
+    # where the last chunk had many places to look at, counted in stretches
+    # of kSweptLines lines: the cost of taking a byte out of a string grows
+    # with its length
+    const stretch = sitesSeen > kDenseSites ? kSweptLines : kChunkLines
+    var seen = 0
+    var e = 0
+    for i in range(0, len(lines) - 1, stretch)
+      const n = Swept(stretch >= len(lines) ? join(lines, eol) .. eol
+        : join(lines[i : i + stretch - 1], eol) .. eol)
+      seen += sitesSeen
+      if n < 0
+        e = -1
+        break
+      endif
+      e += n
+    endfor
+    sitesSeen = seen
     if e < 0
       e = 0
       for i in range(0, len(lines) - 1, kSmallChunk)
@@ -353,7 +444,7 @@ def LongWalk(s: string, state: number, size: number = kLargePiece): list<number>
           piece = strpart(piece, 0, cut)
           length = cut
         endif
-        e = Counted(piece)
+        e = Swept(piece)
       endif
     endif
     if e >= 0
@@ -463,31 +554,52 @@ enddef
 
 def Search(layout: dict<any>, from: number, upto: number): list<number>
   const view = winsaveview()
-  const last = line('$')
   var found = [0, 0]
-  cursor(from, from == layout.line ? layout.col + 1 : 1)
+  var start = from
+  if from == layout.line && layout.col > 0
+    # the bytes before the body are no elements: what follows them is not
+    # passed over
+    found = SearchWith(unknownPlain, layout, from, layout.col + 1, from, false)
+    start = from + 1
+  endif
+  if found[0] == 0 && start <= upto
+    found = SearchWith(unknownPlain, layout, start, 1, upto, true)
+  endif
+  winrestview(view)
+  return found
+enddef
+
+def SearchWith(plain: string, layout: dict<any>, from: number, col: number,
+    upto: number, mayPass: bool): list<number>
+  const last = line('$')
+  var pattern = plain
+  var passed = 0
+  cursor(from, col)
   var flags = 'cW'
   while true
-    const pos = searchpos(unknownPattern, flags, upto)
+    const pos = searchpos(pattern, flags, upto)
     flags = 'W'
     if pos[0] == 0
       break
     endif
     const lnum = pos[0]
-    const col = pos[1] - 1
+    const c = pos[1] - 1
     const s = WithEnd(lnum, last)
     # a carat character at the very end of the body is the end of the body
     # inside an element, not an unknown form
-    if col + 1 >= strlen(s)
+    if c + 1 >= strlen(s)
       break
     endif
-    if !Taken(s, col) || (lnum == layout.line && col == layout.col)
-      found = [lnum, col]
-      break
+    if !Taken(s, c) || (lnum == layout.line && c == layout.col)
+      return [lnum, c]
+    endif
+    passed += 1
+    if passed == kManyPassed && mayPass
+      # many plain data carat characters: the search passes over them itself
+      pattern = unknownPattern
     endif
   endwhile
-  winrestview(view)
-  return found
+  return [0, 0]
 enddef
 
 # Changes to the buffer are noted by a listener: the chunks of lines changed
