@@ -32,32 +32,8 @@ size=16777215
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/mirzel-vim-bench.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-fill() {
-  local out=$1; shift
-  : >"$out"
-  local had
-  while [ "$(stat -c %s "$out")" -lt $size ]; do
-    had=$(stat -c %s "$out")
-    "$@" | head -c $((size - had)) >>"$out" || true
-    [ "$(stat -c %s "$out")" -gt "$had" ] || { echo "no input from $1" >&2; exit 2; }
-  done
-}
-elf_programs() {
-  local f
-  for f in /usr/bin/*; do
-    [ -f "$f" ] && [ "$(head -c 4 "$f" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] || continue
-    cat "$f" 2>/dev/null || return 0
-  done
-}
-text_files() {
-  cat /usr/share/common-licenses/* 2>/dev/null || return 0
-  find /usr/share/man -name '*.gz' -print0 2>/dev/null | sort -z | xargs -0 zcat -f 2>/dev/null
-}
-
-mkdir -p "$tmp/in"
-head -c $size /dev/urandom >"$tmp/in/RANDOM.BIN"
-fill "$tmp/in/PROGRAMS.BIN" elf_programs
-fill "$tmp/in/TEXT.BIN" text_files
+. "$here/inputs.sh"
+make_inputs "$tmp/in" RANDOM.BIN PROGRAMS.BIN TEXT.BIN
 
 cat >"$tmp/time.vim" <<'VIM'
 let s:check = []
