@@ -106,6 +106,17 @@ std::string original() {
   return data;
 }
 
+// The text form that mirzel makes of `data` under `settings`; empty, with the
+// run's failure reported, when it makes none.
+std::string formMadeOf(const std::string& data, std::vector<std::string> settings = {}) {
+  TempDir encode;
+  encode.write("DATA.BIN", data);
+  settings.push_back("FDATA.BIN");
+  RunResult r = runWithoutTerminal(settings, encode.path());
+  EXPECT_TRUE(exitedWith(r, 0)) << r.describe();
+  return encode.exists("DATA.FFF") ? encode.read("DATA.FFF") : std::string();
+}
+
 struct FormCase {
   const char* name;
   std::vector<std::string> settings;  // options given to mirzel when encoding
@@ -151,13 +162,8 @@ class VimPluginTest : public ::testing::TestWithParam<FormCase> {
   void SetUp() override {
     if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
     const FormCase& c = GetParam();
-    TempDir encode;
-    encode.write("DATA.BIN", original());
-    std::vector<std::string> args = c.settings;
-    args.push_back("FDATA.BIN");
-    RunResult r = runWithoutTerminal(args, encode.path());
-    ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
-    form_ = encode.read("DATA.FFF");
+    form_ = formMadeOf(original(), c.settings);
+    ASSERT_FALSE(form_.empty());
     if (c.edit != nullptr) form_ = c.edit(form_);
   }
 
@@ -404,11 +410,9 @@ TEST(VimPluginDetection, OtherFilesAreLeftAlone) {
 // followed by a byte that begins no escape is an error.
 TEST(VimPluginSyntax, EscapesAreThoseOfTheHeaderLine) {
   if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
-  TempDir encode;
-  encode.write("DATA.BIN", std::string("A\x01\xC1\x85~^\x1A", 7) + std::string(80, 'x'));
-  RunResult r = runWithoutTerminal({"^~", "+!", "#%", "FDATA.BIN"}, encode.path());
-  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
-  std::string form = encode.read("DATA.FFF");
+  std::string form =
+      formMadeOf(std::string("A\x01\xC1\x85~^\x1A", 7) + std::string(80, 'x'), {"^~", "+!", "#%"});
+  ASSERT_FALSE(form.empty());
   ASSERT_EQ(form.substr(75, 14), "A~A~!A~%E~2^~Z");
   form.insert(89, "~(");
   TempDir d;
@@ -448,11 +452,9 @@ TEST(VimPluginSyntax, EscapesAreThoseOfTheHeaderLine) {
 // cursor is the program's decoding of the text before it.
 TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
   if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
-  TempDir encode;
-  encode.write("DATA.BIN", std::string(300, 'x'));
-  RunResult r = runWithoutTerminal({"FDATA.BIN"}, encode.path());
-  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
-  const std::string header = encode.read("DATA.FFF").substr(0, 75);
+  const std::string made = formMadeOf(std::string(300, 'x'));
+  ASSERT_GE(made.size(), 75u);
+  const std::string header = made.substr(0, 75);
   // A header line that gives the plus and the hash character one byte (the
   // plus character's meaning wins), with its check character made again.
   std::string shared = header;
@@ -576,12 +578,10 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
 // search is made again only from the first changed line).
 TEST(VimPluginCheck, FollowsUnknownFormsTypedInVim) {
   if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
-  TempDir encode;
-  encode.write("DATA.BIN", original());
-  RunResult r = runWithoutTerminal({"FDATA.BIN"}, encode.path());
-  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
+  const std::string form = formMadeOf(original());
+  ASSERT_FALSE(form.empty());
   TempDir d;
-  d.write("DATA.FFF", encode.read("DATA.FFF"));
+  d.write("DATA.FFF", form);
   const std::string script =
       "edit DATA.FFF\n"
       "let out = []\n"
@@ -624,11 +624,8 @@ TEST(VimPluginCheck, FollowsUnknownFormsTypedInVim) {
 // text width and automatic wrapping.
 TEST(VimPluginTyping, TextGoesInAsTyped) {
   if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
-  TempDir encode;
-  encode.write("DATA.BIN", original());
-  RunResult r = runWithoutTerminal({"FDATA.BIN"}, encode.path());
-  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
-  const std::string form = encode.read("DATA.FFF");
+  const std::string form = formMadeOf(original());
+  ASSERT_FALSE(form.empty());
   TempDir d;
   d.write("DATA.FFF", form);
   const std::string typed = "\tone two three four five six seven eight nine ten eleven twelve";
@@ -654,11 +651,8 @@ TEST(VimPluginTyping, TextGoesInAsTyped) {
 // unchanged.
 TEST(VimPluginDetection, AFormReadBeforeThePluginIsReadAgainAsBinary) {
   if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
-  TempDir encode;
-  encode.write("DATA.BIN", original());
-  RunResult r = runWithoutTerminal({"FDATA.BIN"}, encode.path());
-  ASSERT_TRUE(exitedWith(r, 0)) << r.describe();
-  const std::string form = encode.read("DATA.FFF");
+  const std::string form = formMadeOf(original());
+  ASSERT_FALSE(form.empty());
   TempDir d;
   d.write("DATA.FFF", form);
   // runVim turns the plugin on first: this script reads the file without it.
