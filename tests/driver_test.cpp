@@ -138,29 +138,28 @@ TEST_F(OpenAndProbe, FileUsedAsDirectory) {
   EXPECT_TRUE(onlyFixturesLeft());
 }
 
-TEST_F(OpenAndProbe, EmptyFile) {
-  dir.write("EMPTY", "");
-  RunResult r = run({"Fempty"});
-  EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kEmptyFileMessage))) << r.describe();
-  EXPECT_TRUE(onlyFixturesLeft());
-}
-
-// Names are found as on a DOS volume: each component exactly, or else
-// ignoring case.
-TEST_F(OpenAndProbe, EmptyFileFoundIgnoringCase) {
-  dir.write("Sub/empty.Bin", "");
-  RunResult r = run({"Fsub\\EMPTY.bin"});
-  EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kEmptyFileMessage))) << r.describe();
-  EXPECT_TRUE(onlyFixturesLeft());
-}
-
-TEST_F(OpenAndProbe, EmptyFileByDriveAndAbsolutePath) {
-  dir.write("EMPTY.DAT", "");
-  RunResult r = run({"Fc;" + dir.path() + "/empty.dat"});
-  EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kEmptyFileMessage))) << r.describe();
+// An empty file is refused however its name is typed. Names are found as on
+// a DOS volume: each component exactly, or else ignoring case; a drive prefix
+// and an absolute path reach the same file.
+TEST_F(OpenAndProbe, EmptyFileIsRefused) {
+  struct Case {
+    const char* what;
+    std::string stored;  // the empty file, as it lies in the directory
+    std::string typed;   // the F option's name
+  };
+  const std::vector<Case> cases = {
+      {"as typed", "EMPTY", "empty"},
+      {"found ignoring case", "Sub/empty.Bin", "sub\\EMPTY.bin"},
+      {"by drive and absolute path", "EMPTY.DAT", "c;" + dir.path() + "/empty.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write(c.stored, "");
+    RunResult r = run({"F" + c.typed});
+    EXPECT_TRUE(exitedWith(r, 1));
+    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(kEmptyFileMessage))) << r.describe();
+    EXPECT_TRUE(onlyFixturesLeft());
+  }
 }
 
 TEST_F(OpenAndProbe, DirectoryNamedAsTheFile) {
