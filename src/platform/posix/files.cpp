@@ -67,12 +67,12 @@ bool readAll(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRe
   return true;
 }
 
-// A write that the disk has no room for writes fewer bytes, as on DOS.
-bool writeAll(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
-              uint16_t& error) {
+// Writes `count` bytes, through interruptions; returns how many went out
+// before a full disk stopped it, or -1 with errno set for any other failure.
+ssize_t writeUntilFull(int fd, const uint8_t* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
-    ssize_t n = write(handle, buffer + done, count - done);
+    ssize_t n = write(fd, bytes + done, count - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -80,9 +80,18 @@ bool writeAll(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& 
     } else if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) {
       break;
     } else {
-      return failWith(n < 0 ? errno : EIO, error);
+      if (n == 0) errno = EIO;
+      return -1;
     }
   }
+  return static_cast<ssize_t>(done);
+}
+
+// A write that the disk has no room for writes fewer bytes, as on DOS.
+bool writeAll(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
+              uint16_t& error) {
+  const ssize_t done = writeUntilFull(handle, buffer, count);
+  if (done < 0) return failWith(errno, error);
   bytesWritten = static_cast<uint16_t>(done);
   return true;
 }
@@ -110,20 +119,13 @@ size_t heldPageOffset = 0;  // where in a page of the file the held bytes start
 // Writes out `count` held bytes and keeps the rest.  False with the error
 // (0: a full disk).
 bool writeHeld(size_t count, uint16_t& error) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = write(heldHandle, heldBytes + done, count - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      heldCount = 0;
-      heldHandle = -1;
-      if (n < 0 && errno != ENOSPC && errno != EDQUOT) return failWith(errno, error);
-      error = 0;
-      return false;
-    }
+  const ssize_t done = writeUntilFull(heldHandle, heldBytes, count);
+  if (done != static_cast<ssize_t>(count)) {
+    heldCount = 0;
+    heldHandle = -1;
+    if (done < 0) return failWith(errno, error);
+    error = 0;
+    return false;
   }
   memmove(heldBytes, heldBytes + count, heldCount - count);
   heldCount -= count;
