@@ -1,0 +1,62 @@
+// What the pieces of the Windows host share among themselves; nothing above
+// src/platform includes this.
+#ifndef MIRZEL_PLATFORM_WINDOWS_WINDOWS_HOST_H
+#define MIRZEL_PLATFORM_WINDOWS_WINDOWS_HOST_H
+
+#include <windows.h>
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace windows_host {
+
+// --- console.cpp: the standard handles as screen and keyboard ---------------
+
+// Notes whether standard output and input are a console, the console's
+// normal colours, and whether the console is this program's alone (opened
+// for it by Explorer).  Called first at start-up.
+void findStandardHandles();
+bool screenIsConsole();
+bool keyboardIsConsole();
+HANDLE screenHandle();
+HANDLE keyboardHandle();
+WORD normalAttributes();  // attribute 7: the colours the console had at the start
+
+// The keyboard's console mode while a key is awaited: every key an input
+// event, Ctrl-C still Ctrl-C.  restoreConsole puts back the mode found when
+// key mode was first entered; also from the Ctrl-C handler.
+void enterKeyMode();
+void restoreConsole();
+
+// Before the window of a console opened for this program alone closes, the
+// user may read it: waits for a key.
+void holdOwnConsoleWindow();
+
+// --- screen.cpp ----------------------------------------------------------------
+void flushScreen();
+
+// --- keyboard.cpp --------------------------------------------------------------
+// The key of an input event that a key press sends, or false for one that
+// gives the program no key (a key released, Shift alone).
+bool keyOfEvent(const KEY_EVENT_RECORD& event, uint16_t& key);
+
+
+// --- dos_errors.cpp ------------------------------------------------------------
+uint16_t dosErrorFromWindows(DWORD error);
+
+// --- names.cpp -------------------------------------------------------------------
+// A DOS name as the Windows path it names, in UTF-16 (each byte its code
+// page 437 glyph).  False with error 5 for a name that is a device's, not a
+// file's (CON, NUL.TXT, SUB\AUX, \\.\...), and error 3 for one too long.
+const size_t kPathUnits = 300;
+bool windowsPath(const char* dosName, wchar_t* out, uint16_t& error);
+
+// --- files.cpp -------------------------------------------------------------------
+void closeAllFiles();
+
+// --- process.cpp -----------------------------------------------------------------
+[[noreturn]] void endProcess(UINT exitCode);
+
+}  // namespace windows_host
+
+#endif

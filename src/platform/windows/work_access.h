@@ -1,0 +1,19 @@
+// Work buffer access on hosts where it is ordinary memory.
+#ifndef MIRZEL_PLATFORM_WINDOWS_WORK_ACCESS_H
+#define MIRZEL_PLATFORM_WINDOWS_WORK_ACCESS_H
+
+#include <stdint.h>
+
+extern uint8_t workBufferMemory[];
+
+inline uint8_t workGet(uint32_t offset) { return workBufferMemory[offset]; }
+inline void workPut(uint32_t offset, uint8_t value) { workBufferMemory[offset] = value; }
+
+typedef uint64_t WorkWord;
+inline WorkWord workGetWord(uint32_t offset) {
+  WorkWord word;
+  __builtin_memcpy(&word, workBufferMemory + offset, sizeof word);  // x86: the first byte lowest
+  return word;
+}
+
+#endif
