@@ -1,0 +1,554 @@
+// mirzel.exe under Wine, checked against the Linux build: the same command
+// lines over the same files (same bytes, same modification times) must give
+// the same screen, the same exit code and byte-identical files.  Runs with a
+// console are runs in the harness's pseudo-terminal, where Wine's console
+// draws what the program writes; runs without one get pipes, and their
+// bytes must be exactly those of the Linux program off a terminal.
+//
+// Wine's console waits for keys where the harness cannot see it (in the
+// wineserver): keys go once the text before the wait has appeared and the
+// console has put the terminal into key mode, which it does only when a key
+// is asked for.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "harness/cp437.h"
+#include "harness/files.h"
+#include "harness/mirzel_test.h"
+#include "harness/run.h"
+#include "support/text_form_model.h"
+
+namespace mirzel_wine_test {
+namespace {
+
+using mirzel_test::RunOptions;
+using mirzel_test::RunResult;
+using mirzel_test::showBytes;
+using mirzel_test::Step;
+using mirzel_test::TempDir;
+namespace model = mirzel_test::model;
+using Args = std::vector<std::string>;
+
+std::string winePrefix() {
+  std::ifstream f(MIRZEL_WINE_PREFIX_FILE);
+  std::string path;
+  std::getline(f, path);
+  return path;
+}
+
+std::string join(const Args& args) {
+  std::string line = "mirzel";
+  for (const std::string& a : args) line += " " + a;
+  return line;
+}
+
+std::string randomBytes(std::mt19937& rng, size_t n, int kind) {
+  std::string s;
+  static const char kText[] = "The quick brown fox ^+#~ jumps\r\n over the lazy dog.\t";
+  for (size_t i = 0; i < n; ++i) {
+    switch (kind) {
+      case 0: s += static_cast<char>(rng() & 0xFF); break;                     // binary
+      case 1: s += kText[rng() % (sizeof kText - 1)]; break;                  // text
+      default: s += static_cast<char>((rng() % 4 == 0) ? rng() & 0xFF : 'a');  // mostly plain
+    }
+  }
+  return s;
+}
+
+// A time given in UTC, the same instant for both programs whatever TZ says.
+time_t utcTime(int year, int month, int day, int hour, int minute, int second) {
+  return mirzel_test::utc(year, month, day, hour, minute, second);
+}
+
+class WineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prefix_ = winePrefix();
+    ASSERT_FALSE(prefix_.empty()) << "no Wine prefix: the test wine_prefix_start makes it";
+  }
+
+  RunOptions wineOptions(const std::vector<std::string>& env) const {
+    RunOptions o;
+    o.binary = MIRZEL_WINE;
+    o.argv0 = "wine";
+    o.timeoutMs = 30000;
+    // Wine's console writes to the terminal in the locale's character set.
+    o.env = {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "LC_ALL=C.UTF-8"};
+    for (const auto& e : env) o.env.push_back(e);
+    return o;
+  }
+  static RunOptions linuxOptions(const std::vector<std::string>& env) {
+    RunOptions o;
+    o.env = env;
+    return o;
+  }
+  static Args withExe(const Args& args) {
+    Args all = {MIRZEL_WINDOWS_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+  }
+
+  // In a console (Wine) and a terminal (Linux).  The keys go after `waitText`.
+  RunResult wineConsole(const Args& args, const std::string& dir, const std::string& waitText = "",
+                        const std::string& keys = "", const std::vector<std::string>& env = {}) {
+    std::vector<Step> script;
+    if (!keys.empty()) {
+      script.push_back(mirzel_test::after(waitText, ""));
+      Step keyPress;
+      keyPress.waitKeyMode = true;
+      keyPress.keys = keys;
+      script.push_back(keyPress);
+    }
+    return mirzel_test::runInTerminal(withExe(args), dir, script, wineOptions(env));
+  }
+  RunResult linuxTerminal(const Args& args, const std::string& dir, const std::string& keys = "",
+                          const std::vector<std::string>& env = {}) {
+    std::vector<Step> script;
+    if (!keys.empty()) script.push_back(mirzel_test::whenWaiting(keys));
+    return mirzel_test::runInTerminal(args, dir, script, linuxOptions(env));
+  }
+  // With pipes, no console or terminal: `input` is standard input.
+  RunResult winePipes(const Args& args, const std::string& dir, const std::string& input = "",
+                      const std::vector<std::string>& env = {}) {
+    return mirzel_test::runWithoutTerminal(withExe(args), dir, input, wineOptions(env));
+  }
+  RunResult linuxPipes(const Args& args, const std::string& dir, const std::string& input = "",
+                       const std::vector<std::string>& env = {}) {
+    return mirzel_test::runWithoutTerminal(args, dir, input, linuxOptions(env));
+  }
+
+  // Writes a file with its time into both directories.
+  void put(const std::string& name, const std::string& bytes, time_t when) {
+    for (TempDir* d : {&wineDir, &linuxDir}) {
+      d->write(name, bytes);
+      d->setModified(name, when);
+    }
+  }
+
+  // Both directories hold the same names with the same bytes and times.
+  ::testing::AssertionResult sameFiles() const {
+    std::vector<std::string> w = wineDir.list(), l = linuxDir.list();
+    if (w != l) {
+      auto failure = ::testing::AssertionFailure() << "Wine has:";
+      for (const auto& n : w) failure << " " << n;
+      failure << "; Linux has:";
+      for (const auto& n : l) failure << " " << n;
+      return failure;
+    }
+    for (const std::string& name : w) {
+      if (name.back() == '/') continue;
+      if (wineDir.read(name) != linuxDir.read(name))
+        return ::testing::AssertionFailure() << name << " differs: Wine wrote " << wineDir.read(name).size()
+                                             << " bytes, Linux " << linuxDir.read(name).size();
+      if (wineDir.modified(name) != linuxDir.modified(name))
+        return ::testing::AssertionFailure() << name << ": Wine dated it " << wineDir.modified(name)
+                                             << ", Linux " << linuxDir.modified(name);
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  TempDir wineDir, linuxDir;
+
+ private:
+  std::string prefix_;
+};
+
+// The console's screen and cursor against the terminal's, and the exit codes.
+::testing::AssertionResult sameConsoleEnd(const RunResult& wine, const RunResult& posix) {
+  if (!posix.exited) return ::testing::AssertionFailure() << "Linux run: " << posix.describe();
+  if (!wine.exited) return ::testing::AssertionFailure() << "Wine run: " << wine.describe();
+  if (wine.exitCode != posix.exitCode)
+    return ::testing::AssertionFailure() << "exit code: Wine " << wine.exitCode << ", Linux "
+                                         << posix.exitCode << "\n" << wine.describe();
+  for (size_t row = 0; row < posix.screen.size(); ++row) {
+    if (row >= wine.screen.size() || wine.screen[row] != posix.screen[row]) {
+      return ::testing::AssertionFailure()
+             << "row " << row << " differs:\n  Wine  |" << showBytes(wine.screen[row])
+             << "|\n  Linux |" << showBytes(posix.screen[row]) << "|";
+    }
+  }
+  if (wine.cursorRow != posix.cursorRow || wine.cursorCol != posix.cursorCol)
+    return ::testing::AssertionFailure() << "cursor: Wine " << wine.cursorRow << "," << wine.cursorCol
+                                         << ", Linux " << posix.cursorRow << "," << posix.cursorCol;
+  return ::testing::AssertionSuccess();
+}
+
+// Standard output byte for byte, and the exit codes.
+::testing::AssertionResult samePipeEnd(const RunResult& wine, const RunResult& posix) {
+  if (!posix.exited) return ::testing::AssertionFailure() << "Linux run: " << posix.describe();
+  if (!wine.exited) return ::testing::AssertionFailure() << "Wine run: " << wine.describe();
+  if (wine.exitCode != posix.exitCode)
+    return ::testing::AssertionFailure() << "exit code: Wine " << wine.exitCode << ", Linux "
+                                         << posix.exitCode << "\n" << wine.describe();
+  if (wine.stdoutBytes != posix.stdoutBytes)
+    return ::testing::AssertionFailure() << "standard output differs:\n--- Wine ---\n"
+                                         << showBytes(wine.stdoutBytes) << "\n--- Linux ---\n"
+                                         << showBytes(posix.stdoutBytes);
+  if (!wine.stderrBytes.empty())
+    return ::testing::AssertionFailure() << "Wine wrote to standard error: " << wine.stderrBytes;
+  return ::testing::AssertionSuccess();
+}
+
+std::string allBytesTwice() {
+  std::string s = model::allBytes();
+  for (int i = 255; i >= 0; --i) s += static_cast<char>(i);
+  return s;
+}
+
+// Screens and exit codes in a console: help, option errors, the driver's
+// checks, the chart with its keys (a space, Esc, an arrow key, Alt-Y).
+TEST_F(WineTest, ConsoleScreensAndExitCodesMatchLinux) {
+  struct Case {
+    const char* what;
+    Args args;
+    std::string keys;  // once "Type any key" shows
+  };
+  const std::vector<Case> cases = {
+      {"help screen", {}, ""},
+      {"blanks only", {"\t"}, ""},
+      {"bad option", {"Ffoo", "Q"}, ""},
+      {"file not found, no extension", {"Fnothere"}, ""},
+      {"file not found in a directory", {"Fnodir\\x.com"}, ""},
+      {"empty file", {"Fempty.bin"}, ""},
+      {"no file name", {"^^31"}, ""},
+      {"chart, second page after a space", {"+++"}, " "},
+      {"chart, ended by Esc", {"+++"}, mirzel_test::keys::kEsc},
+      {"chart, second page after an arrow key", {"+++"}, mirzel_test::keys::kUp},
+      {"chart, second page after Alt-Y", {"+++"}, "\x1by"},
+  };
+  put("EMPTY.BIN", "", utcTime(2000, 1, 1, 0, 0, 0));
+  for (const Case& c : cases) {
+    RunResult w = wineConsole(c.args, wineDir.path(), mirzel_test::cp("Type any key"), c.keys);
+    RunResult l = linuxTerminal(c.args, linuxDir.path(), c.keys);
+    EXPECT_TRUE(sameConsoleEnd(w, l)) << c.what << " (" << join(c.args) << ")";
+  }
+  EXPECT_TRUE(sameFiles());
+}
+
+// The same runs with pipes: the bytes the Linux program writes off a
+// terminal, the help screen and the chart as their rows.
+TEST_F(WineTest, PipeOutputMatchesLinuxByteForByte) {
+  struct Case {
+    const char* what;
+    Args args;
+    std::string input;
+  };
+  const std::vector<Case> cases = {
+      {"help screen", {}, ""},
+      {"bad option", {"Ffoo", "Q"}, ""},
+      {"file not found in a directory", {"Fnodir\\x.com"}, ""},
+      {"chart, both pages", {"+++"}, " \n\n"},
+      {"chart, no key can come", {"+++"}, ""},
+      {"a tail longer than 126 characters", {"F" + std::string(130, 'a')}, ""},
+  };
+  for (const Case& c : cases) {
+    RunResult w = winePipes(c.args, wineDir.path(), c.input);
+    RunResult l = linuxPipes(c.args, linuxDir.path(), c.input);
+    EXPECT_TRUE(samePipeEnd(w, l)) << c.what << " (" << join(c.args) << ")";
+  }
+}
+
+// A character of the command line that code page 437 lacks is never
+// mapped to another: the run ends before the line is read.
+TEST_F(WineTest, CommandLineCharacterWithoutGlyphIsRefused) {
+  put("A.BIN", "a", utcTime(2001, 1, 1, 0, 0, 0));
+  RunResult w = winePipes({"F\xe2\x82\xac.bin"}, wineDir.path());  // the euro sign
+  EXPECT_TRUE(w.exited && w.exitCode == 1) << w.describe();
+  EXPECT_NE(w.stdoutBytes.find("The command line holds a character that code page 437 does not have.\r\n"),
+            std::string::npos)
+      << showBytes(w.stdoutBytes);
+  EXPECT_EQ(wineDir.list(), (std::vector<std::string>{"A.BIN"}));
+}
+
+struct Fixture {
+  std::string name;
+  std::string bytes;
+  time_t when;
+};
+
+// Encoding and decoding with the options that shape the text form, over
+// fixed files and random ones: the same text forms, and the same restored
+// bytes and dates, as the Linux program's.
+TEST_F(WineTest, TextFormsAndRestoredFilesMatchLinux) {
+  std::mt19937 rng(23);
+  std::string text;
+  for (int line = 0; text.size() < 40000; ++line)
+    text += "Line " + std::to_string(line) + " of a text file, ^ and + and # inside.\r\n";
+  std::vector<Fixture> files = {
+      {"ALL256.BIN", allBytesTwice(), utcTime(1992, 6, 15, 12, 30, 0)},
+      {"BIG.DAT", randomBytes(rng, 70000, 0), utcTime(2001, 2, 3, 4, 5, 6)},
+      {"NOEXT", std::string("no extension\r\n\x1a\x1b\x00 end", 21), utcTime(1999, 12, 31, 23, 59, 59)},
+      {"LONG.TXT", text, utcTime(1980, 1, 1, 0, 0, 0)},
+      {"OLD.BIN", "before 1980", utcTime(1975, 5, 5, 5, 5, 5)},
+  };
+  std::vector<Args> commands = {
+      {"Fall256.bin"},
+      {"Fbig.dat", "+"},
+      {"Fnoext"},
+      {"Flong.txt", "L0"},
+      {"Fold.bin"},
+      {"Fall256.bin", "+", "^^31", "L35", "ETXT"},
+      {"Fbig.dat", "^~", "+!200", "#$", "EBG"},
+  };
+  // Random files and settings; a setting the program refuses is a row too.
+  const char* carats[] = {"^^", "^~", "^`13", "^^0", "^^100", "^!31"};
+  const char* pluses[] = {"+", "+*", "+&160", "+~255"};
+  const char* hashes[] = {"#$", "#%", "#^"};
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "R" + std::to_string(i) + ".BIN";
+    files.push_back({name, randomBytes(rng, 1 + rng() % 90000, i % 3),
+                     utcTime(1985 + static_cast<int>(rng() % 40), 1 + rng() % 12, 1 + rng() % 28,
+                             rng() % 24, rng() % 60, rng() % 60)});
+    Args args = {"F" + name};
+    if (rng() % 2) args.push_back(carats[rng() % 6]);
+    if (rng() % 2) args.push_back(pluses[rng() % 4]);
+    if (rng() % 3 == 0) args.push_back(hashes[rng() % 3]);
+    if (rng() % 2) args.push_back("L" + std::to_string(rng() % 2 ? 0 : 35 + rng() % 91));
+    if (rng() % 3 == 0) args.push_back("E" + std::string(1, static_cast<char>('A' + rng() % 26)) + "X");
+    commands.push_back(args);
+  }
+  for (const Fixture& f : files) put(f.name, f.bytes, f.when);
+  for (const Args& args : commands) {
+    RunResult w = winePipes(args, wineDir.path());
+    RunResult l = linuxPipes(args, linuxDir.path());
+    EXPECT_TRUE(samePipeEnd(w, l)) << join(args);
+  }
+  ASSERT_TRUE(sameFiles());
+
+  // Each text form back, in a directory without the originals.
+  TempDir wineBack, linuxBack;
+  std::vector<std::string> forms;
+  for (const std::string& name : linuxDir.list()) {
+    if (name.find(".BIN") != std::string::npos || name.find(".DAT") != std::string::npos ||
+        name.find(".TXT") != std::string::npos || name == "NOEXT")
+      continue;
+    forms.push_back(name);
+    for (TempDir* d : {&wineBack, &linuxBack}) d->write(name, linuxDir.read(name));
+  }
+  ASSERT_GE(forms.size(), 10u);
+  for (const std::string& form : forms) {
+    RunResult w = winePipes({"F" + form}, wineBack.path());
+    RunResult l = linuxPipes({"F" + form}, linuxBack.path());
+    EXPECT_TRUE(samePipeEnd(w, l)) << form;
+  }
+  EXPECT_EQ(wineBack.list(), linuxBack.list());
+  for (const std::string& name : linuxBack.list()) {
+    EXPECT_TRUE(wineBack.read(name) == linuxBack.read(name)) << name << " differs";
+    EXPECT_EQ(wineBack.modified(name), linuxBack.modified(name)) << name;
+  }
+  for (const Fixture& f : files) {
+    if (!linuxBack.exists(f.name)) continue;
+    EXPECT_TRUE(wineBack.read(f.name) == f.bytes) << f.name << " not restored byte for byte";
+  }
+}
+
+// In a time zone with daylight saving, a file's date is its own day's local
+// time, not today's: a file dated in summer and one dated in winter (one of
+// them in the other season than the day the test runs) give the same words
+// and the same restored times as on Linux.
+TEST_F(WineTest, DaylightSavingOfTheFilesOwnDate) {
+  const std::vector<std::string> berlin = {"TZ=Europe/Berlin"};
+  put("SUMMER.BIN", "dated in summer", utcTime(2021, 7, 15, 10, 0, 0));  // 12:00 CEST
+  put("WINTER.BIN", "dated in winter", utcTime(2021, 1, 15, 11, 0, 0));  // 12:00 CET
+  for (const char* name : {"SUMMER", "WINTER"}) {
+    const Args args = {std::string("F") + name + ".bin"};
+    RunResult w = winePipes(args, wineDir.path(), "", berlin);
+    RunResult l = linuxPipes(args, linuxDir.path(), "", berlin);
+    EXPECT_TRUE(samePipeEnd(w, l)) << name;
+    const std::string header = wineDir.read(std::string(name) + ".FFF").substr(0, 75);
+    EXPECT_EQ(header.substr(22, 4), model::nibblePairs(model::dosDate(2021, name[0] == 'S' ? 7 : 1, 15), 2)) << name;
+    EXPECT_EQ(header.substr(26, 4), model::nibblePairs(model::dosTime(12, 0, 0), 2)) << name;
+  }
+  EXPECT_TRUE(sameFiles());
+  for (TempDir* d : {&wineDir, &linuxDir}) {
+    std::remove(d->pathOf("SUMMER.BIN").c_str());
+    std::remove(d->pathOf("WINTER.BIN").c_str());
+  }
+  for (const char* form : {"FSUMMER.FFF", "FWINTER.FFF"}) {
+    RunResult w = winePipes({form}, wineDir.path(), "", berlin);
+    RunResult l = linuxPipes({form}, linuxDir.path(), "", berlin);
+    EXPECT_TRUE(samePipeEnd(w, l)) << form;
+  }
+  EXPECT_EQ(wineDir.modified("SUMMER.BIN"), utcTime(2021, 7, 15, 10, 0, 0));
+  EXPECT_EQ(wineDir.modified("WINTER.BIN"), utcTime(2021, 1, 15, 11, 0, 0));
+  EXPECT_TRUE(sameFiles());
+}
+
+// The question about an existing text file, answered from a pipe (the first
+// byte of each line) and in a console by keys (an ignored key first).
+TEST_F(WineTest, OverwriteQuestionAnsweredFromPipeAndKeys) {
+  struct Case {
+    const char* what;
+    bool console;
+    std::string keys;
+    bool replaced;
+  };
+  const std::vector<Case> cases = {
+      {"pipe: yes after an ignored line", false, "x\ny\n", true},
+      {"pipe: no", false, "n\n", false},
+      {"pipe: no answer can come", false, "", false},
+      {"console: yes after an ignored key", true, "xy", true},
+      {"console: no after an arrow key", true, mirzel_test::keys::kDown + "N", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("ALL256.BIN", allBytesTwice(), utcTime(1992, 6, 15, 12, 30, 0));
+    put("ALL256.FFF", "an older text file\r\n", utcTime(2010, 5, 5, 5, 5, 6));
+    if (c.console) {
+      RunResult w = wineConsole({"Fall256.bin"}, wineDir.path(), "for NO!", c.keys);
+      RunResult l = linuxTerminal({"Fall256.bin"}, linuxDir.path(), c.keys);
+      EXPECT_TRUE(sameConsoleEnd(w, l));
+    } else {
+      RunResult w = winePipes({"Fall256.bin"}, wineDir.path(), c.keys);
+      RunResult l = linuxPipes({"Fall256.bin"}, linuxDir.path(), c.keys);
+      EXPECT_TRUE(samePipeEnd(w, l));
+    }
+    EXPECT_TRUE(sameFiles());
+    EXPECT_EQ(wineDir.read("ALL256.FFF").rfind("mirzel0000", 0) == 0, c.replaced);
+  }
+}
+
+// Error screens: a body that breaks the grammar (the context before the
+// arrow), a text form over its own input, a length that does not match (the
+// decoder deletes its own result).
+TEST_F(WineTest, ErrorScreensMatchLinux) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += static_cast<char>('a' + i % 26);
+  text += '\x01';
+  text += "tail";
+  put("CTX.TXT", text, utcTime(1994, 4, 4, 4, 4, 4));
+  ASSERT_TRUE(mirzel_test::exitedWith(linuxPipes({"Fctx.txt", "L0"}, linuxDir.path()), 0));
+  std::string form = linuxDir.read("CTX.FFF");
+  const size_t escape = form.find("^A");
+  ASSERT_NE(escape, std::string::npos);
+  form[escape + 1] = '{';
+  std::string cut = linuxDir.read("CTX.FFF");
+  cut.erase(80, 1);
+  for (TempDir* d : {&wineDir, &linuxDir}) {
+    std::remove(d->pathOf("CTX.TXT").c_str());
+    std::remove(d->pathOf("CTX.FFF").c_str());
+    d->write("BROKEN.FFF", form);
+    d->write("CUT.FFF", cut);
+    d->write("SELF.FFF", "not a text form\r\n");
+  }
+  for (const Args& args : std::vector<Args>{{"Fbroken.fff"}, {"Fcut.fff"}, {"F.\\self.fff"}}) {
+    RunResult w = wineConsole(args, wineDir.path());
+    RunResult l = linuxTerminal(args, linuxDir.path());
+    EXPECT_TRUE(sameConsoleEnd(w, l)) << join(args);
+    EXPECT_EQ(w.exitCode, 1) << join(args);
+  }
+  EXPECT_EQ(wineDir.list(), (std::vector<std::string>{"BROKEN.FFF", "BROKEN.TXT", "CUT.FFF", "SELF.FFF"}));
+  EXPECT_EQ(wineDir.read("SELF.FFF"), "not a text form\r\n");
+  EXPECT_TRUE(sameFiles());
+}
+
+// A text form of three bytes whose header gives the result's extension (its
+// name is the text form's own).
+std::string formWithExtension(const std::string& extension) {
+  model::HeaderFields h;
+  h.extension = extension;
+  h.binaryLength = 3;
+  return model::textFormWith("abc", h);
+}
+
+// Names that are no file, as the input and at a result's name: the
+// reserved device names (Windows, as DOS, finds them under any extension
+// and in any directory; a link to /dev/null stands in on Linux), a
+// directory, and a dangling link at a result's name, where nothing is
+// written through it.  Each is "No access allowed." as on Linux.
+TEST_F(WineTest, DevicesDirectoriesAndLinksAreRefusedAsOnLinux) {
+  struct Case {
+    const char* what;
+    Args args;
+  };
+  const std::vector<Case> cases = {
+      {"NUL as the input", {"Fnul"}},
+      {"NUL with an extension", {"Fnul.fff"}},
+      {"CON as the input", {"Fcon"}},
+      {"COM1 as the input", {"Fcom1.txt"}},
+      {"AUX in a directory", {"Fsub\\aux.bin"}},
+      {"a directory as the input", {"Fsub"}},
+      {"a directory at the text form's name", {"Fhole.bin"}},
+      {"a directory at the result's name", {"Fdir.fff"}},
+      {"a dangling link at the result's name", {"Flink.fff"}},
+      {"a dangling link at the text form's name", {"Fdangle.bin"}},
+  };
+  put("HOLE.BIN", "a file whose text form's name is a directory\r\n", utcTime(2004, 4, 4, 4, 4, 4));
+  put("DANGLE.BIN", "a file whose text form's name is a dangling link\r\n", utcTime(2004, 4, 4, 4, 4, 4));
+  put("DIR.FFF", formWithExtension("BIN"), utcTime(2005, 5, 5, 5, 5, 6));
+  put("LINK.FFF", formWithExtension("BIN"), utcTime(2005, 5, 5, 5, 5, 6));
+  for (TempDir* d : {&wineDir, &linuxDir}) {
+    d->makeDir("SUB");
+    d->makeDir("HOLE.FFF");
+    d->makeDir("DIR.BIN");
+    d->symlink(d->pathOf("NOWHERE/LINKED"), "LINK.BIN");
+    d->symlink(d->pathOf("NOWHERE/DANGLED"), "DANGLE.FFF");
+  }
+  const std::vector<std::string> devices = {"NUL", "NUL.FFF", "CON", "COM1.TXT", "SUB/AUX.BIN"};
+  for (const std::string& name : devices) linuxDir.symlink("/dev/null", name);
+  for (const Case& c : cases) {
+    RunResult w = wineConsole(c.args, wineDir.path());
+    RunResult l = linuxTerminal(c.args, linuxDir.path());
+    EXPECT_TRUE(sameConsoleEnd(w, l)) << c.what << " (" << join(c.args) << ")";
+    EXPECT_EQ(w.exitCode, 1) << c.what << "\n" << w.describe();
+  }
+  for (const std::string& name : devices) std::filesystem::remove(linuxDir.pathOf(name));
+  EXPECT_TRUE(sameFiles());
+  EXPECT_FALSE(std::filesystem::exists(wineDir.pathOf("NOWHERE")));
+}
+
+// The world changes while the program waits at its question: the text file
+// it is to replace has become a directory.  The delete refuses it, as on
+// Linux, and nothing is made.
+TEST_F(WineTest, TextFileReplacedByDirectoryDuringQuestion) {
+  put("ALL256.BIN", allBytesTwice(), utcTime(1992, 6, 15, 12, 30, 0));
+  put("ALL256.FFF", "an older text file\r\n", utcTime(2010, 5, 5, 5, 5, 6));
+  auto swap = [](TempDir& d) {
+    std::remove(d.pathOf("ALL256.FFF").c_str());
+    d.makeDir("ALL256.FFF");
+  };
+  swap(wineDir);
+  swap(linuxDir);
+  RunResult w = winePipes({"Fall256.bin"}, wineDir.path(), "y\n");
+  RunResult l = linuxPipes({"Fall256.bin"}, linuxDir.path(), "y\n");
+  EXPECT_TRUE(samePipeEnd(w, l));
+  EXPECT_EQ(w.exitCode, 1);
+  EXPECT_TRUE(sameFiles());
+}
+
+// A full disk: the current directory is a small tmpfs (mounting needs
+// root), as Wine's drive Z: shows it.  The short write is the DOS message,
+// and what was written stays, as on Linux.
+TEST_F(WineTest, FullDiskIsTheDiskFullMessage) {
+  std::mt19937 rng(3);
+  const std::string big = randomBytes(rng, 200000, 0);
+  for (TempDir* d : {&wineDir, &linuxDir}) {
+    d->write("BIG.BIN", big);
+    d->setModified("BIG.BIN", utcTime(2002, 2, 2, 2, 2, 2));
+    d->makeDir("FULL");
+    if (mount("tmpfs", d->pathOf("FULL").c_str(), "tmpfs", 0, "size=48k") != 0)
+      GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and CAP_SYS_ADMIN)";
+  }
+  RunResult w = winePipes({"F" + wineDir.pathOf("BIG.BIN")}, wineDir.pathOf("FULL"));
+  RunResult l = linuxPipes({"F" + linuxDir.pathOf("BIG.BIN")}, linuxDir.pathOf("FULL"));
+  const std::string wineForm = wineDir.read("FULL/BIG.FFF"), linuxForm = linuxDir.read("FULL/BIG.FFF");
+  for (TempDir* d : {&wineDir, &linuxDir}) umount2(d->pathOf("FULL").c_str(), MNT_DETACH);
+  EXPECT_TRUE(samePipeEnd(w, l));
+  EXPECT_EQ(w.exitCode, 1);
+  EXPECT_NE(w.stdoutBytes.find("There is not enough space on the diskette.\r\n"), std::string::npos);
+  EXPECT_GE(wineForm.size(), 75u);
+  EXPECT_EQ(wineForm.substr(0, 10), "mirzel0000");
+  EXPECT_EQ(wineForm.size(), linuxForm.size());
+}
+
+}  // namespace
+}  // namespace mirzel_wine_test
