@@ -2,7 +2,8 @@
 # Builds MIRZEL and runs every test: the README's first command as on a
 # machine with nothing but cmake, a C++ compiler and make; the Linux program
 # through a real pseudo-terminal; MIRZEL.EXE, taken out of MIRZEL.ZIP, under
-# DOSBox; the whole suite once more under AddressSanitizer and
+# DOSBox; mirzel.exe, taken out of MIRZEL-WIN64.ZIP, under Wine; the whole
+# suite once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer; and a short fuzzing run.  Every lane must run:
 # a lane switched off for want of a package, or a skipped test, fails.
 # As root it installs the Debian packages that are missing.
@@ -13,7 +14,8 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 
 PACKAGES="cmake g++ make pkg-config libgtest-dev libvterm-dev libbenchmark-dev dosbox
-  clang libclang-rt-14-dev sharutils xxd time groff-base man-db zip unzip vim"
+  clang libclang-rt-14-dev sharutils xxd time groff-base man-db zip unzip vim
+  g++-mingw-w64-x86-64-posix wine wine64"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -64,11 +66,11 @@ rm -rf "$WORK/src"
 echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMIRZEL_REQUIRE_ALL_LANES=ON
 cmake --build build -j"$JOBS"
-cmake --build build --target dos-dist
+cmake --build build --target dos-dist win-dist
 run_ctest --test-dir build
 
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRZEL_SANITIZE=ON -DMIRZEL_DOS=OFF -DMIRZEL_BENCH=OFF \
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRZEL_SANITIZE=ON -DMIRZEL_DOS=OFF -DMIRZEL_WINDOWS=OFF -DMIRZEL_BENCH=OFF \
   -DMIRZEL_REQUIRE_ALL_LANES=ON
 cmake --build build-asan -j"$JOBS"
 (export ASAN_OPTIONS=detect_leaks=0; run_ctest --test-dir build-asan)
