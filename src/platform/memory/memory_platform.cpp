@@ -433,6 +433,24 @@ bool dosDelete(const char* name, uint16_t& error) {
   return true;
 }
 
+bool dosFindResult(const char* name, uint32_t& length, uint16_t& error) {
+  std::shared_ptr<File> file = findExisting(name, error);
+  if (!file) return false;
+  length = static_cast<uint32_t>(file->bytes.size());
+  return true;
+}
+
+bool dosDeleteEmpty(const char* name, uint16_t& error) {
+  std::shared_ptr<File> file = findExisting(name, error);
+  if (!file) return false;
+  if (!file->bytes.empty()) {
+    error = kFileNotEmpty;
+    return false;
+  }
+  file.reset();
+  return dosDelete(name, error);
+}
+
 bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
              uint16_t& error) {
   return readInto(handle, buffer, count, bytesRead, error);
