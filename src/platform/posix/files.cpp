@@ -311,9 +311,24 @@ bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
                           handle, error);
 }
 
+namespace {
+
+// The empty file that dosDeleteEmpty removed last, found at the DOS name
+// under this entry: the new file takes the entry's own spelling (t.bin stays
+// t.bin), as a create that replaces the entry would have kept it.
+char replacedName[kPathSize];
+char replacedPath[kPathSize];
+
+}  // namespace
+
 bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   char path[kPathSize];
-  if (!hostPath(name, FinalName::kMayBeNew, path, sizeof path, error)) return false;
+  if (replacedPath[0] != 0 && strcmp(name, replacedName) == 0) {
+    memcpy(path, replacedPath, sizeof path);
+    replacedPath[0] = 0;
+  } else if (!hostPath(name, FinalName::kMayBeNew, path, sizeof path, error)) {
+    return false;
+  }
   int fd = openPath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd < 0 && errno == EEXIST) {
     // Something is there: a file is "exists"; a link or anything else at
@@ -364,6 +379,10 @@ bool dosDeleteEmpty(const char* name, uint16_t& error) {
     return false;
   }
   if (unlink(path) != 0) return failWith(errno, error);
+  if (strlen(name) < sizeof replacedName) {
+    memcpy(replacedName, name, strlen(name) + 1);
+    memcpy(replacedPath, path, sizeof replacedPath);
+  }
   return true;
 }
 
