@@ -361,6 +361,29 @@ TEST_F(DosBoxTest, TextFormOverItsOwnInputIsRefused) {
   EXPECT_EQ(dosDir.read("SELF.FFF"), "not a text form\r\n");
 }
 
+// DOS 2 has no canonical name to ask for (function 60h came with DOS 3): the
+// same-file test makes both names absolute from the current drive and
+// directory, so every spelling of the input in the current directory is
+// refused as Linux refuses "Fall.fff" (where C:\ is the root of the file
+// system, not the test's directory), and the input is kept.
+TEST_F(DosBoxTest, TextFormOverItsOwnInputIsRefusedUnderDos2) {
+  put("ALL.FFF", "a binary file named like a text form\r\n", TempDir::localTime(2003, 3, 3, 3, 3, 4));
+  const std::vector<std::string> spellings = {"Fc:all.fff", "Fc:\\all.fff", "F.\\all.fff",
+                                              "Fall.fff", "Fc:\\.\\all.fff"};
+  std::vector<DosStep> steps = {{"", "VER SET 2 11", false}};
+  for (const std::string& s : spellings) steps.push_back({"", join({s}), true});
+  steps.push_back({"", "VER SET 5 0", false});
+  DosRun dos = dosRun(steps);
+  ASSERT_EQ(dos.steps.size(), spellings.size() + 2);
+  const RunResult posix = linuxRun({"Fall.fff"});
+  for (size_t i = 0; i < spellings.size(); ++i) {
+    EXPECT_TRUE(sameEnd(dos.steps[i + 1], posix)) << spellings[i];
+    EXPECT_EQ(dos.steps[i + 1].exitCode, 1) << spellings[i] << "\n" << dos.describe();
+  }
+  EXPECT_EQ(dosDir.read("ALL.FFF"), "a binary file named like a text form\r\n");
+  EXPECT_TRUE(sameFiles());
+}
+
 // With less than 64 KB free behind the program, every run ends after the
 // banner with the not-enough-memory message; nothing is created.
 TEST_F(DosBoxTest, NotEnoughMemory) {
