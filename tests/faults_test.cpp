@@ -5,6 +5,13 @@
 // without a terminal.  Each test checks what the user sees and that nothing
 // is lost: the input as it was, no result where none may be.
 //
+// One table holds the faults that could once end in success with a wrong
+// file: the screen redirected into the input or a result, another run or
+// program at the result's name (made real by the create_race shim), a file
+// size limit, a file rewritten to the same length while it is read, names
+// with control codes, a symbolic link at the text form's name, a hang-up at
+// a question and a terminal left in reverse video.
+//
 // (A full disk, a directory or a symbolic link at the output name and a
 // directory named as the input are tested with the encoder, the decoder and
 // the driver.)

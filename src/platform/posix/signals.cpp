@@ -52,7 +52,8 @@ void install(int signalNumber, void (*handler)(int), int flags) {
 // when the process is continued.
 void onStopSignal(int) {
   int savedErrno = errno;
-  posix_host::flushScreenFromSignal();
+  // A held screen stays held: the run may yet refuse to write into its file.
+  if (!posix_host::screenIsHeld()) posix_host::flushScreenFromSignal();
   bool keyModeWasOn = posix_host::restoreTerminal();
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
