@@ -95,8 +95,9 @@ bool dosDeleteEmpty(const char* name, uint16_t& error);
 
 // Function 3Fh into / function 40h from a buffer in the program's own data.
 // Where another program can change a file while the run reads it, a read
-// that finds the end of a file opened with dosOpenRead fails with error 17
-// when the file was changed since it was opened, even to the same length.
+// at the end of a file opened with dosOpenRead (one that returns no byte)
+// fails with error 17 when the file was changed since it was opened, even
+// to the same length.
 bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count,
              uint16_t& bytesRead, uint16_t& error);
 bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count,

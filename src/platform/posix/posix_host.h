@@ -5,8 +5,8 @@
 
 #include <signal.h>
 #include <stddef.h>
-#include <sys/stat.h>
 #include <stdint.h>
+#include <sys/stat.h>
 
 namespace posix_host {
 

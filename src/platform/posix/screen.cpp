@@ -23,7 +23,8 @@
 
 namespace {
 
-const size_t kBufferSize = 32768;  // a converting run's whole screen
+const size_t kBufferSize = 32768;  // a converting run's whole screen, when held
+const size_t kFlushSize = 4096;    // written out at this much when not held
 const size_t kLongestPiece = 32;  // a glyph or a cursor movement, with room to spare
 
 char buffer[kBufferSize];
@@ -90,7 +91,8 @@ void writeOut() {
 }
 
 void makeRoom() {
-  if (kBufferSize - static_cast<size_t>(used) < kLongestPiece) writeOut();
+  const size_t size = posix_host::screenIsHeld() ? kBufferSize : kFlushSize;
+  if (size - static_cast<size_t>(used) < kLongestPiece) writeOut();
 }
 
 void put(char c);
