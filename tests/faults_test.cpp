@@ -311,7 +311,7 @@ void programTextForm(const TempDir& d, const std::string& name, const std::strin
   ASSERT_EQ(unlink(d.pathOf(name).c_str()), 0);
 }
 
-// The demo's text form with its header line's extension replaced.
+// A text form of "abc" whose header line records `extension` (3 bytes).
 std::string demoFormWithExtension(const std::string& extension) {
   model::HeaderFields f;
   f.binaryLength = 3;
