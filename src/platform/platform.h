@@ -63,12 +63,12 @@ const uint8_t* dosCommandTail();
 // a file is opened: a directory or a device is refused with error 5.
 bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error);
 
-// Function 3Ch, attribute 0: creates the file or truncates an existing one.
-// Never writes through a symbolic link at the name (refused with error 5).
-bool dosCreate(const char* name, uint16_t& handle, uint16_t& error);
-
 // Function 5Bh, attribute 0: creates the file only where the name is free;
-// a file already there is error 80 (kFileExists) and stays untouched.
+// a file already there is error 80 (kFileExists) and stays untouched.  No
+// result is ever made by truncating a file that is there (function 3Ch):
+// the empty file that DOS's create would replace is deleted first
+// (dosDeleteEmpty).  Never writes through a symbolic link at the name
+// (refused with error 5).
 const uint16_t kFileExists = 80;
 bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error);
 

@@ -236,18 +236,12 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   return keepOnlyFile(handle, name, error);
 }
 
-bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
-  // DOS has no symbolic links: a plain create with normal attributes.
-  Registers r = {0x3C00, 0, 0, offsetOf(name), 0, 0};
-  if (!succeeded(callDos(r), r, error)) return false;
-  handle = r.ax;
-  return keepOnlyFile(handle, name, error);
-}
-
 bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
-  // DOS 2 lacks function 5Bh: there the caller's check is all there is.
-  if (dosVersionMajor() < 3) return dosCreate(name, handle, error);
-  Registers r = {0x5B00, 0, 0, offsetOf(name), 0, 0};
+  // DOS 2 lacks function 5Bh: there the caller's check is all there is, and
+  // the create (3Ch, normal attributes) makes the free name.  DOS has no
+  // symbolic links.
+  const uint16_t function = dosVersionMajor() < 3 ? 0x3C00 : 0x5B00;
+  Registers r = {function, 0, 0, offsetOf(name), 0, 0};
   if (!succeeded(callDos(r), r, error)) return false;
   handle = r.ax;
   return keepOnlyFile(handle, name, error);

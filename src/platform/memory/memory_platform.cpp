@@ -378,7 +378,7 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   return allocateHandle(file, false, handle, error);
 }
 
-bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
+bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   std::string key = lookupKey(name);
   if (!directoryExists(key)) {
     error = kPathNotFound;
@@ -388,29 +388,18 @@ bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
     error = kFileNotFound;
     return false;
   }
-  std::shared_ptr<File> file;
-  if (Entry* entry = findEntry(key)) {
-    file = entry->file;
-    freeSpace += file->bytes.size();
-    file->bytes.clear();
-  } else {
-    file = std::make_shared<File>();
-    file->name = name;
-    spareBytes.clear();
-    file->bytes.swap(spareBytes);
-    directory.push_back(Entry{key, file});
-  }
-  file->date = memory_host::kCreatedDate;
-  file->time = memory_host::kCreatedTime;
-  return allocateHandle(file, true, handle, error);
-}
-
-bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
-  if (findEntry(lookupKey(name)) != nullptr) {
+  if (findEntry(key) != nullptr) {
     error = kFileExists;
     return false;
   }
-  return dosCreate(name, handle, error);
+  std::shared_ptr<File> file = std::make_shared<File>();
+  file->name = name;
+  spareBytes.clear();
+  file->bytes.swap(spareBytes);
+  directory.push_back(Entry{key, file});
+  file->date = memory_host::kCreatedDate;
+  file->time = memory_host::kCreatedTime;
+  return allocateHandle(file, true, handle, error);
 }
 
 bool dosClose(uint16_t handle, uint16_t& error) {

@@ -297,20 +297,6 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   return true;
 }
 
-// Replaces an entry that matches ignoring case under its own name; never
-// follows a symbolic link at the name.
-bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
-  char path[kPathSize];
-  if (!hostPath(name, FinalName::kMayBeNew, path, sizeof path, error)) return false;
-  struct stat st;
-  if (lstat(path, &st) == 0) {
-    if (!isFile(st)) return failWith(EACCES, error);
-    posix_host::refuseScreenFile(st, name);
-  }
-  return refuseUnlessFile(openPath(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666),
-                          handle, error);
-}
-
 namespace {
 
 // The empty file that dosDeleteEmpty removed last, found at the DOS name
