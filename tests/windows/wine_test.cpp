@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -523,6 +525,77 @@ TEST_F(WineTest, TextFileReplacedByDirectoryDuringQuestion) {
   EXPECT_TRUE(samePipeEnd(w, l));
   EXPECT_EQ(w.exitCode, 1);
   EXPECT_TRUE(sameFiles());
+}
+
+// The rules for results and for the screen's own file, run through a shell
+// as a user types them (@RUN@ is the program): the screen never goes into
+// the input or a result, an empty file at a result's name is replaced only
+// while it is writable and has no other name (keeping its spelling), and a
+// file with bytes never is.
+TEST_F(WineTest, ResultAndScreenFileRulesAsOnLinux) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> setUp;
+    std::string line;
+  };
+  auto demoForm = [](const TempDir& d) { d.write("DEMO.FFF", model::kDemoTextForm); };
+  const std::vector<Case> cases = {
+      {"the screen into the result's empty file", demoForm, "@RUN@ Fdemo.fff > DEMO.BIN"},
+      {"the screen appended to the input",
+       [](const TempDir& d) { d.write("DEMO.BIN", model::kDemoBinary); }, "@RUN@ Fdemo.bin >> DEMO.BIN"},
+      {"errors into the result", demoForm, "@RUN@ Fdemo.fff 2> DEMO.BIN"},
+      {"the screen and errors into the result", demoForm, "@RUN@ Fdemo.fff > DEMO.BIN 2>&1"},
+      {"an empty file with another name",
+       [](const TempDir& d) {
+         d.write("DEMO.FFF", model::kDemoTextForm);
+         d.write("OTHER", "");
+         ASSERT_EQ(link(d.pathOf("OTHER").c_str(), d.pathOf("DEMO.BIN").c_str()), 0);
+       },
+       "@RUN@ Fdemo.fff"},
+      {"a read-only empty file",
+       [](const TempDir& d) {
+         d.write("DEMO.FFF", model::kDemoTextForm);
+         d.write("DEMO.BIN", "");
+         ASSERT_EQ(chmod(d.pathOf("DEMO.BIN").c_str(), 0444), 0);
+       },
+       "@RUN@ Fdemo.fff"},
+      {"an empty file in lower case, replaced under its own spelling",
+       [](const TempDir& d) {
+         d.write("DEMO.FFF", model::kDemoTextForm);
+         d.write("demo.bin", "");
+       },
+       "@RUN@ Fdemo.fff"},
+      {"a file with bytes", [](const TempDir& d) {
+         d.write("DEMO.FFF", model::kDemoTextForm);
+         d.write("DEMO.BIN", "x");
+       },
+       "@RUN@ Fdemo.fff"},
+  };
+  auto line = [](std::string text, const std::string& program) {
+    text.replace(text.find("@RUN@"), 5, "exec " + program);
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir w, l;
+    c.setUp(w);
+    c.setUp(l);
+    RunOptions wo = wineOptions({"MIRZEL_EXE=" MIRZEL_WINDOWS_EXE, "WINE=" MIRZEL_WINE});
+    wo.binary = "/bin/sh";
+    wo.argv0 = "sh";
+    RunOptions lo = linuxOptions({"MIRZEL=" + mirzel_test::mirzelBinary()});
+    lo.binary = "/bin/sh";
+    lo.argv0 = "sh";
+    RunResult wr = mirzel_test::runWithoutTerminal({"-c", line(c.line, "\"$WINE\" \"$MIRZEL_EXE\"")},
+                                                   w.path(), "", wo);
+    RunResult lr = mirzel_test::runWithoutTerminal({"-c", line(c.line, "\"$MIRZEL\"")}, l.path(), "", lo);
+    EXPECT_TRUE(wr.exited && lr.exited && wr.exitCode == lr.exitCode)
+        << "Wine: " << wr.describe() << "\nLinux: " << lr.describe();
+    EXPECT_EQ(showBytes(wr.stdoutBytes), showBytes(lr.stdoutBytes));
+    EXPECT_EQ(showBytes(wr.stderrBytes), showBytes(lr.stderrBytes));
+    EXPECT_EQ(w.list(), l.list());
+    for (const std::string& name : l.list()) EXPECT_EQ(w.read(name), l.read(name)) << name;
+  }
 }
 
 // A full disk: the current directory is a small tmpfs (mounting needs

@@ -3,9 +3,13 @@
 // controls, so nothing the program shows can form an escape sequence.
 //
 // On a terminal the screen is the PC's: 80 columns, the teletype wrapping
-// behind the last, positioned characters in the normal rendition.  Anywhere
+// behind the last, every character in the normal rendition.  Anywhere
 // else (a file, a pipe) the shared plain screen writes it, with no escape
 // sequence at all.
+//
+// A screen that is a regular file is held until the end of the run: the run
+// may yet find that the file is its input or a result's file, and then
+// writes nothing into it.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -20,7 +24,8 @@
 
 namespace {
 
-const size_t kBufferSize = 4096;
+const size_t kBufferSize = 32768;  // a converting run's whole screen, when held
+const size_t kFlushSize = 4096;    // written out at this much when not held
 const size_t kLongestPiece = 32;  // a glyph or a cursor movement, with room to spare
 
 char buffer[kBufferSize];
@@ -41,6 +46,10 @@ uint8_t cursorRow = 0, cursorColumn = 0;
 // The terminal's rendition has been made the normal one (attribute 7).
 bool normalRendition = false;
 
+// Where the screen's bytes go: standard output, or after a refusal standard
+// error or nowhere (-1).
+volatile sig_atomic_t screenFd = STDOUT_FILENO;
+
 void writeAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, data, size);
@@ -60,13 +69,36 @@ void writeAll(int fd, const char* data, size_t size) {
 
 void writeBuffer() {
   int savedErrno = errno;
-  writeAll(STDOUT_FILENO, buffer, static_cast<size_t>(used));
+  if (screenFd >= 0) writeAll(screenFd, buffer, static_cast<size_t>(used));
   used = 0;
   errno = savedErrno;
 }
 
+void writeOut() {
+  shared_host::plainFlushPage();
+  if (used == 0) return;
+  sigset_t saved;
+  posix_host::blockHandledSignals(saved);
+  writeBuffer();
+  posix_host::restoreSignalMask(saved);
+}
+
 void makeRoom() {
-  if (kBufferSize - static_cast<size_t>(used) < kLongestPiece) posix_host::flushScreen();
+  const size_t size = posix_host::screenIsHeld() ? kBufferSize : kFlushSize;
+  if (size - static_cast<size_t>(used) < kLongestPiece) writeOut();
+}
+
+void put(char c);
+void putText(const char* text);
+
+// Room for the next piece on the terminal; the first piece starts in the
+// normal rendition, whatever rendition the terminal was left in.
+void makeTerminalRoom() {
+  makeRoom();
+  if (!normalRendition) {
+    putText("\x1b[m");
+    normalRendition = true;
+  }
 }
 
 void put(char c) {
@@ -92,7 +124,7 @@ void putNumber(unsigned value) {
 void putGlyph(uint8_t byte) {
   char utf8[shared_host::kLongestUtf8Glyph];
   const size_t n = shared_host::utf8Glyph(byte, utf8);
-  for (size_t i = 0; i < n; ++i) put(utf8[i]);
+  for (size_t k = 0; k < n; ++k) put(utf8[k]);
 }
 
 // CSI row;column H, both counted from 1 on the terminal.
@@ -141,13 +173,12 @@ void shared_host::putScreenBytes(const char* bytes, size_t count) {
 }
 
 void posix_host::flushScreen() {
-  shared_host::plainFlushPage();
-  if (used == 0) return;
-  sigset_t saved;
-  blockHandledSignals(saved);
-  writeBuffer();
-  restoreSignalMask(saved);
+  if (!posix_host::screenIsHeld()) writeOut();
 }
+
+void posix_host::finishScreen() { writeOut(); }
+
+void posix_host::redirectScreen(int fd) { screenFd = fd; }
 
 void posix_host::flushScreenFromSignal() { writeBuffer(); }
 
@@ -156,7 +187,7 @@ void biosTeletype(uint8_t character) {
     shared_host::plainTeletype(character);
     return;
   }
-  makeRoom();
+  makeTerminalRoom();
   terminalTeletype(character);
   cursorKnown = false;
 }
@@ -169,7 +200,7 @@ void biosSetCursor(uint8_t row, uint8_t column_) {
   cursorRow = row;
   cursorColumn = column_;
   cursorKnown = true;
-  makeRoom();
+  makeTerminalRoom();
   putCursorPosition(row, column_);
   column = column_;
 }
@@ -181,11 +212,7 @@ void biosWriteCharacter(uint8_t character, uint8_t /*attribute*/) {
     shared_host::plainWriteCharacter(character);
     return;
   }
-  makeRoom();
-  if (!normalRendition) {
-    putText("\x1b[m");
-    normalRendition = true;
-  }
+  makeTerminalRoom();
   if (cursorKnown) {
     putGlyph(character);
     putCursorPosition(cursorRow, cursorColumn);

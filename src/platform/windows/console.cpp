@@ -2,6 +2,7 @@
 // console's mode, Ctrl-C, and the window of a console that was opened for
 // this program alone.
 #include "platform/platform.h"
+#include "platform/shared/screen_file.h"
 #include "windows_host.h"
 
 namespace {
@@ -14,6 +15,14 @@ bool screenConsole = false;
 bool keyboardConsole = false;
 WORD normalColours = 7;
 bool ownConsole = false;
+
+// Standard output and standard error where they are disk files.
+windows_host::FileIdentity outputFile = {}, errorFile = {};
+
+windows_host::FileIdentity streamFile(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return {};
+  return windows_host::identityOf(handle);
+}
 
 bool modeSaved = false;
 DWORD originalMode = 0;
@@ -43,7 +52,7 @@ bool consoleIsOurOwn() {
 // and the console's mode are put back.
 BOOL WINAPI onControlEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  windows_host::flushScreen();
+  windows_host::finishScreen();
   windows_host::restoreConsole();
   return FALSE;
 }
@@ -58,11 +67,23 @@ void windows_host::findStandardHandles() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (screenConsole && GetConsoleScreenBufferInfo(screen, &info)) normalColours = info.wAttributes;
   ownConsole = (screenConsole || keyboardConsole) && consoleIsOurOwn();
+  outputFile = streamFile(screen);
+  errorFile = streamFile(GetStdHandle(STD_ERROR_HANDLE));
   SetConsoleCtrlHandler(onControlEvent, TRUE);
 }
 
 bool windows_host::screenIsConsole() { return screenConsole; }
 bool windows_host::keyboardIsConsole() { return keyboardConsole; }
+bool windows_host::screenIsHeld() { return outputFile.known; }
+
+void windows_host::refuseIfScreenFile(HANDLE file, const char* name) {
+  const FileIdentity found = identityOf(file);
+  const bool output = sameFile(outputFile, found);
+  const bool error = sameFile(errorFile, found);
+  if (!output && !error) return;
+  if (output) redirectScreen(error ? nullptr : GetStdHandle(STD_ERROR_HANDLE));
+  shared_host::refuseScreenFile(name);
+}
 HANDLE windows_host::screenHandle() { return screen; }
 HANDLE windows_host::keyboardHandle() { return keyboard; }
 WORD windows_host::normalAttributes() { return normalColours; }

@@ -1,12 +1,16 @@
 // The DOS file services by handle on Win32 files.  A DOS handle is a slot
 // of a small table of Windows handles; only disk files are ever opened,
 // created or deleted, a result is never made through a reparse point
-// (symbolic link, junction) at its name, and a name the program found free
-// is created only while it is still free.
+// (symbolic link, junction) at its name nor by truncating a file that is
+// there, a name the program found free is created only while it is still
+// free, and the screen never goes into a file of the run.
+#include <string.h>
+
 #include "platform/platform.h"
 #include "windows_host.h"
 
 using windows_host::dosErrorFromWindows;
+using windows_host::refuseIfScreenFile;
 using windows_host::kPathUnits;
 using windows_host::windowsPath;
 
@@ -19,6 +23,42 @@ const uint16_t kFirstHandle = 5;
 const int kHandleCount = 16;
 HANDLE files[kHandleCount];
 
+// What a file opened for reading was when it was opened: a file rewritten
+// meanwhile, even to the same length, differs in its last-write or change
+// time.  Kept per slot; `kept` false for a file opened otherwise.
+struct ReadSnapshot {
+  bool kept;
+  windows_host::FileIdentity identity;
+  LARGE_INTEGER size, written, changed;
+};
+ReadSnapshot snapshots[kHandleCount];
+
+bool snapshotOf(HANDLE file, ReadSnapshot& s) {
+  FILE_STANDARD_INFO standard;
+  FILE_BASIC_INFO times;
+  s.identity = windows_host::identityOf(file);
+  s.kept = s.identity.known &&
+           GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) &&
+           GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times);
+  if (!s.kept) return false;
+  s.size = standard.EndOfFile;
+  s.written = times.LastWriteTime;
+  s.changed = times.ChangeTime;
+  return true;
+}
+
+const uint16_t kFileChanged = 17;  // "This device is not the same as before."
+
+// False when the file open in `slot` is no longer as it was opened.
+bool unchangedSinceOpen(int slot) {
+  if (!snapshots[slot].kept) return true;
+  ReadSnapshot now;
+  if (!snapshotOf(files[slot], now)) return false;
+  const ReadSnapshot& then = snapshots[slot];
+  return windows_host::sameFile(now.identity, then.identity) && now.size.QuadPart == then.size.QuadPart &&
+         now.written.QuadPart == then.written.QuadPart && now.changed.QuadPart == then.changed.QuadPart;
+}
+
 bool failWith(DWORD windowsError, uint16_t& error) {
   error = dosErrorFromWindows(windowsError);
   return false;
@@ -28,6 +68,7 @@ bool handleFrom(HANDLE file, uint16_t& handle, uint16_t& error) {
   for (int i = 0; i < kHandleCount; ++i) {
     if (files[i] != nullptr) continue;
     files[i] = file;
+    snapshots[i].kept = false;
     handle = static_cast<uint16_t>(kFirstHandle + i);
     return true;
   }
@@ -70,7 +111,8 @@ HANDLE createAt(const wchar_t* path, DWORD disposition, DWORD flags) {
 }
 
 // Reads until `count` bytes or the end: fewer bytes than asked means the
-// end of the file, as on DOS.
+// end of the file, as on DOS.  A read that finds nothing more of a file
+// that changed since it was opened fails with error 17.
 bool readAll(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
              uint16_t& error) {
   HANDLE file = fileOf(handle);
@@ -86,6 +128,10 @@ bool readAll(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRe
     }
     if (n == 0) break;
     done += n;
+  }
+  if (done == 0 && !unchangedSinceOpen(handle - kFirstHandle)) {
+    error = kFileChanged;
+    return false;
   }
   bytesRead = static_cast<uint16_t>(done);
   return true;
@@ -151,6 +197,30 @@ bool unpackDateTime(uint16_t date, uint16_t time, FILETIME& written) {
 
 }  // namespace
 
+windows_host::FileIdentity windows_host::identityOf(HANDLE file) {
+  FileIdentity identity = {};
+  FILE_ID_INFO info;
+  if (GetFileInformationByHandleEx(file, FileIdInfo, &info, sizeof info)) {
+    identity.known = true;
+    identity.volume = info.VolumeSerialNumber;
+    memcpy(identity.id, info.FileId.Identifier, sizeof identity.id);
+    return identity;
+  }
+  // Before Windows 8: the 64-bit file index.
+  BY_HANDLE_FILE_INFORMATION old;
+  if (!GetFileInformationByHandle(file, &old)) return identity;
+  identity.known = true;
+  identity.volume = old.dwVolumeSerialNumber;
+  const uint64_t index = (static_cast<uint64_t>(old.nFileIndexHigh) << 32) | old.nFileIndexLow;
+  memcpy(identity.id, &index, sizeof index);
+  return identity;
+}
+
+bool windows_host::sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && (a.volume == b.volume || a.volume == 0 || b.volume == 0) &&
+         memcmp(a.id, b.id, sizeof a.id) == 0;
+}
+
 void windows_host::closeAllFiles() {
   for (HANDLE& file : files) {
     if (file != nullptr) CloseHandle(file);
@@ -165,31 +235,102 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   if (!windowsPath(name, path, error)) return false;
   HANDLE file = CreateFileW(path, GENERIC_READ, kShareReadWrite, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  return keepIfPlainFile(file, false, handle, error);
+  if (!keepIfPlainFile(file, false, handle, error)) return false;
+  refuseIfScreenFile(file, name);
+  snapshotOf(file, snapshots[handle - kFirstHandle]);
+  return true;
 }
 
-// Function 3Ch: an existing entry is opened as itself, never through a link,
-// and emptied; a free name is created while it is still free.
-bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
+namespace {
+
+// The empty file that dosDeleteEmpty removed last, found at the DOS name
+// under this entry: the new file takes the entry's own spelling (t.bin stays
+// t.bin), as a create that replaces the entry would have kept it.
+char replacedName[windows_host::kPathUnits];
+wchar_t replacedPath[kPathUnits];
+
+// The path with its last component spelled as the entry found there is.
+bool entrySpelling(const wchar_t* path, wchar_t* out) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  size_t directory = 0;
+  for (size_t i = 0; path[i] != 0; ++i)
+    if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':') directory = i + 1;
+  size_t n = 0;
+  while (found.cFileName[n] != 0) ++n;
+  if (directory + n + 1 > kPathUnits) return false;
+  memcpy(out, path, directory * sizeof(wchar_t));
+  memcpy(out + directory, found.cFileName, (n + 1) * sizeof(wchar_t));
+  return true;
+}
+
+// Opens the entry at a result's name as itself (a link as the link), for
+// `access`; error 2 when nothing is there, 5 for anything but a plain file.
+HANDLE openResultEntry(const wchar_t* path, DWORD access, BY_HANDLE_FILE_INFORMATION& info,
+                       uint16_t& error) {
+  HANDLE file = CreateFileW(path, access | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    failWith(GetLastError(), error);
+    return file;
+  }
+  if (!isPlainFile(file, true) || !GetFileInformationByHandle(file, &info)) {
+    CloseHandle(file);
+    error = kAccessDenied;
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+}  // namespace
+
+bool dosFindResult(const char* name, uint32_t& length, uint16_t& error) {
   wchar_t path[kPathUnits];
   if (!windowsPath(name, path, error)) return false;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    HANDLE file = createAt(path, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (file != INVALID_HANDLE_VALUE) {
-      if (!keepIfPlainFile(file, true, handle, error)) return false;
-      if (!SetEndOfFile(file)) {
-        const DWORD failure = GetLastError();
-        dosClose(handle, error);
-        return failWith(failure, error);
-      }
-      return true;
-    }
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) return failWith(GetLastError(), error);
-    file = createAt(path, CREATE_NEW, 0);
-    if (file != INVALID_HANDLE_VALUE) return keepIfPlainFile(file, true, handle, error);
-    if (GetLastError() != ERROR_FILE_EXISTS) return failWith(GetLastError(), error);
+  BY_HANDLE_FILE_INFORMATION info;
+  HANDLE file = openResultEntry(path, 0, info, error);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  refuseIfScreenFile(file, name);
+  CloseHandle(file);
+  length = info.nFileSizeHigh != 0 ? 0xFFFFFFFFu : info.nFileSizeLow;
+  return true;
+}
+
+// Removes the empty file through the very handle that found it empty,
+// writable and with one name, so no file that takes the name meanwhile is
+// ever removed.
+bool dosDeleteEmpty(const char* name, uint16_t& error) {
+  wchar_t path[kPathUnits];
+  if (!windowsPath(name, path, error)) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  HANDLE file = openResultEntry(path, DELETE, info, error);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  refuseIfScreenFile(file, name);
+  if (info.nFileSizeHigh != 0 || info.nFileSizeLow != 0) {
+    CloseHandle(file);
+    error = kFileNotEmpty;
+    return false;
   }
-  return failWith(ERROR_ACCESS_DENIED, error);
+  if (info.nNumberOfLinks != 1 || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    CloseHandle(file);
+    error = kAccessDenied;
+    return false;
+  }
+  wchar_t spelled[kPathUnits];
+  const bool spelling = entrySpelling(path, spelled);
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  const bool deleted = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+  const DWORD failure = GetLastError();
+  CloseHandle(file);
+  if (!deleted) return failWith(failure, error);
+  size_t n = strlen(name);
+  if (spelling && n < sizeof replacedName) {
+    memcpy(replacedName, name, n + 1);
+    memcpy(replacedPath, spelled, sizeof replacedPath);
+  }
+  return true;
 }
 
 // Function 5Bh: CREATE_NEW, which fails on anything at the name, a link
@@ -197,7 +338,12 @@ bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
 // through.
 bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   wchar_t path[kPathUnits];
-  if (!windowsPath(name, path, error)) return false;
+  if (replacedPath[0] != 0 && strcmp(name, replacedName) == 0) {
+    memcpy(path, replacedPath, sizeof path);
+    replacedPath[0] = 0;
+  } else if (!windowsPath(name, path, error)) {
+    return false;
+  }
   HANDLE file = createAt(path, CREATE_NEW, 0);
   if (file != INVALID_HANDLE_VALUE) return keepIfPlainFile(file, true, handle, error);
   const DWORD failure = GetLastError();
@@ -233,6 +379,7 @@ bool dosDelete(const char* name, uint16_t& error) {
   bool deleted = false;
   DWORD failure = ERROR_ACCESS_DENIED;
   if (isPlainFile(file, true)) {
+    refuseIfScreenFile(file, name);
     FILE_DISPOSITION_INFO disposition = {TRUE};
     deleted = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
     if (!deleted) failure = GetLastError();
@@ -299,8 +446,8 @@ bool dosSetFileTime(uint16_t handle, uint16_t date, uint16_t time, uint16_t& err
   return true;
 }
 
-// The same file: the same volume serial number and file index, whatever
-// spelling or link led to it.
+// The same file: the same volume serial number and file identifier,
+// whatever spelling or link led to it.
 bool dosIsSameFile(uint16_t handle, const char* name) {
   HANDLE opened = fileOf(handle);
   wchar_t path[kPathUnits];
@@ -309,11 +456,10 @@ bool dosIsSameFile(uint16_t handle, const char* name) {
   HANDLE named = CreateFileW(path, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION a, b;
-  const bool same = GetFileInformationByHandle(opened, &a) && GetFileInformationByHandle(named, &b) &&
-                    !(b.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool same = GetFileInformationByHandle(named, &info) &&
+                    !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                    windows_host::sameFile(windows_host::identityOf(opened), windows_host::identityOf(named));
   CloseHandle(named);
   return same;
 }

@@ -7,7 +7,7 @@ uint8_t workBufferMemory[kWorkBufferSize];
 
 void windows_host::endProcess(UINT exitCode) {
   closeAllFiles();
-  flushScreen();
+  finishScreen();
   restoreConsole();
   holdOwnConsoleWindow();
   ExitProcess(exitCode);

@@ -9,7 +9,9 @@
 //
 // Text waits in a buffer until a control, a cursor call, a key read or the
 // end; the Ctrl-C handler's thread may write it out, so it is kept under a
-// lock.
+// lock.  A screen that is a disk file is held until the end of the run: the
+// run may yet find that the file is its input or a result's file, and then
+// writes nothing into it.
 #include "platform/platform.h"
 #include "platform/shared/cp437.h"
 #include "platform/shared/plain_screen.h"
@@ -29,9 +31,11 @@ struct Locked {
 
 const unsigned kColumns = 80;
 
-// Off a console: UTF-8 bytes for WriteFile.
-char bytes[4096];
+// Off a console: UTF-8 bytes for WriteFile, and where they go.
+char bytes[32768];                 // a converting run's whole screen, when held
+const size_t kFlushSize = 4096;    // written out at this much when not held
 size_t byteCount = 0;
+HANDLE target = INVALID_HANDLE_VALUE;  // standard output until redirected
 
 // On a console: UTF-16 units for WriteConsoleW.
 wchar_t units[1024];
@@ -42,10 +46,11 @@ unsigned column = 0;
 bool columnKnown = false;
 
 void writeBytes() {
+  if (target == INVALID_HANDLE_VALUE) target = screenHandle();
   size_t done = 0;
-  while (done < byteCount) {
+  while (target != nullptr && done < byteCount) {
     DWORD n = 0;
-    if (!WriteFile(screenHandle(), bytes + done, static_cast<DWORD>(byteCount - done), &n, nullptr) || n == 0)
+    if (!WriteFile(target, bytes + done, static_cast<DWORD>(byteCount - done), &n, nullptr) || n == 0)
       break;  // the screen is gone; what it would have shown is lost
     done += n;
   }
@@ -118,7 +123,7 @@ void consoleTeletype(uint8_t character) {
   }
 }
 
-void flushLocked() {
+void finishLocked() {
   if (screenIsConsole()) {
     writeUnits();
   } else {
@@ -130,15 +135,26 @@ void flushLocked() {
 }  // namespace
 
 void shared_host::putScreenBytes(const char* data, size_t count) {
+  const size_t size = windows_host::screenIsHeld() ? sizeof bytes : kFlushSize;
   for (size_t i = 0; i < count; ++i) {
-    if (byteCount == sizeof bytes) writeBytes();
+    if (byteCount == size) writeBytes();
     bytes[byteCount++] = data[i];
   }
 }
 
 void windows_host::flushScreen() {
   Locked held;
-  flushLocked();
+  if (!windows_host::screenIsHeld()) finishLocked();
+}
+
+void windows_host::finishScreen() {
+  Locked held;
+  finishLocked();
+}
+
+void windows_host::redirectScreen(HANDLE handle) {
+  Locked held;
+  target = handle;
 }
 
 void biosTeletype(uint8_t character) {

@@ -18,6 +18,8 @@ namespace windows_host {
 void findStandardHandles();
 bool screenIsConsole();
 bool keyboardIsConsole();
+// Standard output is a disk file: the screen is held until the end.
+bool screenIsHeld();
 HANDLE screenHandle();
 HANDLE keyboardHandle();
 WORD normalAttributes();  // attribute 7: the colours the console had at the start
@@ -32,8 +34,19 @@ void restoreConsole();
 // user may read it: waits for a key.
 void holdOwnConsoleWindow();
 
+// Ends the run when `file`, found at `name`, is where standard output or
+// standard error goes: a run never writes its screen into its input or a
+// result.  The screen then goes to standard error when that is another
+// file or a console, otherwise nowhere.
+void refuseIfScreenFile(HANDLE file, const char* name);
+
 // --- screen.cpp ----------------------------------------------------------------
+// Writes out what waits for the screen; a held screen stays held.
 void flushScreen();
+// Writes out all that waits, held or not; at the end of the process.
+void finishScreen();
+// Sends the screen's bytes to `handle` from now on (null: nowhere).
+void redirectScreen(HANDLE handle);
 
 // --- keyboard.cpp --------------------------------------------------------------
 // The key of an input event that a key press sends, or false for one that
@@ -53,6 +66,17 @@ bool windowsPath(const char* dosName, wchar_t* out, uint16_t& error);
 
 // --- files.cpp -------------------------------------------------------------------
 void closeAllFiles();
+
+// Which file a handle has open: the volume's serial number and the file's
+// identifier on it.  Wine gives the standard handles no volume (serial 0):
+// a serial of 0 matches any.
+struct FileIdentity {
+  bool known;
+  ULONGLONG volume;
+  BYTE id[16];
+};
+FileIdentity identityOf(HANDLE file);
+bool sameFile(const FileIdentity& a, const FileIdentity& b);
 
 // --- process.cpp -----------------------------------------------------------------
 [[noreturn]] void endProcess(UINT exitCode);
