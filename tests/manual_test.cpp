@@ -220,6 +220,9 @@ TEST_F(Manual, QuotesEveryMessage) {
        "The command line holds a carriage return, which would end it early.\r\n"},
       {"Needs386", "386 or above needed.\r\n"},
       {"ScreenFile", "  is where this run's screen goes (standard output or\r\n"},
+      {"TailCharacterWithoutGlyph",
+       "The command line holds a character that code page 437 does not have.\r\n"},
+      {"CloseWindow", "Press a key to close this window."},
   };
   for (uint16_t code = 0; code <= 18; ++code)
     messages.push_back({"DosError", ::dosErrorMessage(code)});
