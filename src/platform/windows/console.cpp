@@ -14,7 +14,6 @@ HANDLE keyboard = INVALID_HANDLE_VALUE;
 bool screenConsole = false;
 bool keyboardConsole = false;
 WORD normalColours = 7;
-bool ownConsole = false;
 
 // Standard output and standard error where they are disk files.
 windows_host::FileIdentity outputFile = {}, errorFile = {};
@@ -34,9 +33,10 @@ bool isConsole(HANDLE handle) {
 }
 
 // A console that Explorer opened for a program started from it: no other
-// process is attached, and its title is the program's own path.  (A program
-// started in a console window of its own by cmd's start, or under Wine from
-// a Unix terminal, has a console of its own too, with another title.)
+// process is attached, and it has the title that Windows gives a console
+// made for a program, the program's own path.  (cmd's start gives the new
+// console another title; under Wine a program started from a Unix terminal
+// is alone on a console that has no title.)
 bool consoleIsOurOwn() {
   DWORD processes[2];
   if (GetConsoleProcessList(processes, 2) != 1) return false;
@@ -66,7 +66,6 @@ void windows_host::findStandardHandles() {
   keyboardConsole = isConsole(keyboard);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (screenConsole && GetConsoleScreenBufferInfo(screen, &info)) normalColours = info.wAttributes;
-  ownConsole = (screenConsole || keyboardConsole) && consoleIsOurOwn();
   outputFile = streamFile(screen);
   errorFile = streamFile(GetStdHandle(STD_ERROR_HANDLE));
   SetConsoleCtrlHandler(onControlEvent, TRUE);
@@ -104,8 +103,9 @@ void windows_host::restoreConsole() {
   SetConsoleMode(keyboard, originalMode);
 }
 
+// Asked as the run ends, when the window would close.
 void windows_host::holdOwnConsoleWindow() {
-  if (!ownConsole || !keyboardConsole) return;
+  if (!keyboardConsole || !consoleIsOurOwn()) return;
   for (const char* p = kCloseWindowMessage; *p != 0; ++p) biosTeletype(static_cast<uint8_t>(*p));
   flushScreen();
   enterKeyMode();
