@@ -1,0 +1,9 @@
+#include "host_messages.h"
+
+const char kVersionLineStart[] = "mirzel ";
+// The text form's version is the one its header line carries after "mirzel".
+const char kVersionLineEnd[] = " (text form 0000)\r\n";
+
+const char kNoFHintStart[] = "mirzel: to convert ";
+const char kNoFHintMiddle[] = ", give its name after F: mirzel F";
+const char kNoFHintEnd[] = "\r\n";
