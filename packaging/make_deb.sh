@@ -26,11 +26,12 @@ work=$(cd "$work" && pwd)
 root=$work/pkg/debian/mirzel
 
 # dpkg-buildflags maps the directory it runs in (the source tree) to "." in
-# what the compiler records.
+# what the compiler records; the build directory, where the compiler runs,
+# is mapped likewise.  The linker's build ID sums up all of it.
 flags() { (cd "$src" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
 "$cmake" -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
   -DMIRZEL_DISTRIBUTION=ON -DMIRZEL_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" \
+  -DCMAKE_CXX_FLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS) -ffile-prefix-map=$work/build=." \
   -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >"$work/configure.log" ||
   { cat "$work/configure.log"; exit 1; }
 "$cmake" --build "$work/build" -j"$jobs"
@@ -45,15 +46,16 @@ gzip -9n <"$changelog" >"$doc/changelog.gz"
 for page in "$root"/usr/share/man/man1/*.1; do gzip -9n "$page"; done
 
 # Depends: the shared libraries the program needs, as dpkg-shlibdeps finds
-# them (it reads the package list of debian/control).
-: >"$work/pkg/debian/control"
+# them (it reads the package list of debian/control, and takes the directory
+# that holds DEBIAN for the package's root).
+mkdir -p "$root/DEBIAN"
+printf 'Source: mirzel\n\nPackage: mirzel\nArchitecture: any\n' >"$work/pkg/debian/control"
 depends=$(cd "$work/pkg" && dpkg-shlibdeps -O debian/mirzel/usr/bin/mirzel | sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "make_deb.sh: dpkg-shlibdeps found no dependency" >&2; exit 1; }
 
 find "$root" -type d -exec chmod 0755 {} +
 find "$root" -type f -exec chmod 0644 {} +
 chmod 0755 "$program"
-mkdir -p "$root/DEBIAN"
 (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$root/DEBIAN/md5sums"
 size=$(du -k -s --apparent-size "$root/usr" | cut -f1)
 sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" \
