@@ -12,6 +12,13 @@ else()
   file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog trailer REGEX "^ -- .*>  " LIMIT_COUNT 1)
   string(REGEX REPLACE "^ -- .*>  " "" MIRZEL_SOURCE_DATE "${trailer}")
 endif()
+# The version that --version shows, the project's and the changelog's are one.
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/platform/shared/host_messages.cpp shown
+  REGEX "^const char kProgramVersion\\[\\] = ")
+string(FIND "${shown}" "= \"${PROJECT_VERSION}\"" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "src/platform/shared/host_messages.cpp's kProgramVersion is not ${PROJECT_VERSION}: ${shown}")
+endif()
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog heading LIMIT_COUNT 1)
 if(NOT heading MATCHES "^mirzel \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "packaging/changelog's latest entry is not version ${PROJECT_VERSION}: ${heading}")

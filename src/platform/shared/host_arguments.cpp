@@ -6,10 +6,6 @@
 #include "host_messages.h"
 #include "platform/platform.h"
 
-#ifndef MIRZEL_VERSION
-#error "MIRZEL_VERSION (the program's version, from CMake) is not defined"
-#endif
-
 namespace host_arguments {
 namespace {
 
@@ -84,7 +80,7 @@ Reading readArguments(int count, const char* const* arguments, FindsRegularFile 
   size_t length = 0;
   if (strcmp(argument, "--version") == 0) {
     append(length, kVersionLineStart);
-    append(length, MIRZEL_VERSION);
+    append(length, kProgramVersion);
     append(length, kVersionLineEnd);
     return {Action::kShowLine, shownLine, 0};
   }

@@ -5,6 +5,7 @@
 
 // --version: the start, the program's version, the end.
 extern const char kVersionLineStart[];
+extern const char kProgramVersion[];
 extern const char kVersionLineEnd[];
 
 // A name typed without its F: the start, the name, the middle, the name,
