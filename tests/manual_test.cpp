@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -381,6 +382,95 @@ TEST_F(Manual, OptionExamplesRunAsPrinted) {
   EXPECT_GE(examples, 10u) << "the examples of chapter 4 were not found";
 }
 
+// Runs of whitespace as one blank, so that a phrase is found across lines.
+std::string flowed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    if (!blank) out += c;
+    else if (!out.empty() && out.back() != ' ') out += ' ';
+  }
+  return out;
+}
+
+// Each way a run ends with a given exit code, run for real, and how the
+// README, the manual and the manual page say it.
+TEST_F(Manual, ExitCodesAreAsTheDocumentsSay) {
+  struct Ending {
+    const char* what;
+    std::function<RunResult()> run;
+    int exitCode;
+    std::string readme, manual, manPage;
+  };
+  auto makeForm = [this] {
+    dir.write("X.BIN", "some bytes\r\n");
+    EXPECT_TRUE(exitedWith(runNoTty({"Fx.bin"}), 0));
+    std::remove(dir.pathOf("X.BIN").c_str());
+  };
+  const std::vector<Ending> endings = {
+      {"help screen", [this] { return runNoTty({}); }, 0,
+       "the help screen, the chart or (on Linux) the version line was shown",
+       "after the help screen and the chart (and on Linux after --help and --version)",
+       "the help screen, the chart or the version line was shown"},
+      {"version line", [this] { return runNoTty({"--version"}); }, 0,
+       "the help screen, the chart or (on Linux) the version line was shown",
+       "(and on Linux after --help and --version)",
+       "the help screen, the chart or the version line was shown"},
+      {"N to the typed options",
+       [&] {
+         makeForm();
+         return runNoTty({"Fx.fff", "L80"}, "n\n");
+       },
+       0, "you answered N to the warning about typed options",
+       "when you answer N to the question about typed options",
+       "the warning about typed options was declined"},
+      {"N to the changed header line",
+       [&] {
+         makeForm();
+         std::string form = dir.read("X.FFF");
+         form[50] = 'x';
+         dir.write("X.FFF", form);
+         return runNoTty({"Fx.fff"}, "n\n");
+       },
+       1, "an N to the warning about a changed header line",
+       "and so does an N to the other two questions",
+       "N to the warning about a changed header line"},
+      {"N to the deletion",
+       [&] {
+         dir.write("X.BIN", "some bytes\r\n");
+         dir.write("X.FFF", "an old text file\r\n");
+         return runNoTty({"Fx.bin"}, "n\n");
+       },
+       1, "or to \"Can I delete it?\"", "and so does an N to the other two questions",
+       "or to the deletion of an existing text file"},
+      {"the hint",
+       [&] {
+         dir.write("greet", "x");
+         return runNoTty({"greet"});
+       },
+       1, "and on Linux the hint for a name typed without F",
+       "and on Linux the hint for a name typed without F", "the hint for a name typed without"},
+  };
+  const std::string readme = flowed(readFile(kSource + "/README.md"));
+  const std::string manualText = flowed(manual);
+  const std::string manPage = flowed(readFile(kSource + "/doc/mirzel.1"));
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.what);
+    for (const std::string& name : dir.list()) std::remove(dir.pathOf(name).c_str());
+    RunResult r = e.run();
+    EXPECT_TRUE(exitedWith(r, e.exitCode)) << r.describe();
+    const std::string code = "Exit code " + std::to_string(e.exitCode) + ":";
+    const size_t at = readme.find(code);
+    ASSERT_NE(at, std::string::npos) << "README.md lacks " << code;
+    const size_t end = readme.find("Exit code", at + code.size());
+    EXPECT_NE(readme.substr(at, end == std::string::npos ? std::string::npos : end - at).find(e.readme),
+              std::string::npos)
+        << "README.md's " << code << " lacks: " << e.readme;
+    EXPECT_NE(manualText.find(e.manual), std::string::npos) << "MIRZELDC.TXT lacks: " << e.manual;
+    EXPECT_NE(manPage.find(e.manPage), std::string::npos) << "doc/mirzel.1 lacks: " << e.manPage;
+  }
+}
+
 // What a user runs into, said the same way by all three documents.
 TEST_F(Manual, ReadmeAndManPageSayWhatTheManualSays) {
   const std::string readme = readFile(kSource + "/README.md");
@@ -402,6 +492,21 @@ TEST_F(Manual, ReadmeAndManPageSayWhatTheManualSays) {
     EXPECT_NE(manual.find(fact), std::string::npos) << "MIRZELDC.TXT lacks: " << fact;
     EXPECT_NE(readme.find(fact), std::string::npos) << "README.md lacks: " << fact;
     EXPECT_NE(manPage.find(fact), std::string::npos) << "doc/mirzel.1 lacks: " << fact;
+  }
+  // The Linux program's own, which the manual page spells with troff's
+  // escapes.
+  const std::vector<const char*> linuxFacts = {
+      "--version",
+      "mirzel 1.0 (text form 0000)",
+      "mirzel: to convert greet, give its name after F: mirzel Fgreet",
+      "nano -N",
+      "MIRZELDC.utf8.txt",
+      "editorconfig",
+      "gitattributes",
+  };
+  for (const char* fact : linuxFacts) {
+    EXPECT_NE(manual.find(fact), std::string::npos) << "MIRZELDC.TXT lacks: " << fact;
+    EXPECT_NE(readme.find(fact), std::string::npos) << "README.md lacks: " << fact;
   }
 }
 
