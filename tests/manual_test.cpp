@@ -305,6 +305,8 @@ TEST_F(Manual, QuotesEveryMessage) {
       {"kMissingLineFeedMessage", ::kMissingLineFeedMessage},
       {"kUnknownCodeMessage", ::kUnknownCodeMessage},
       {"kBadExtensionMessage", ::kBadExtensionMessage},
+      {"kControlCodeNameMessage", ::kControlCodeNameMessage},
+      {"kResultReplacedMessage", ::kResultReplacedMessage},
       {"kSoftwareMadeBox", ::kSoftwareMadeBox},
   };
   for (const std::string& name : declaredMessageNames()) {
