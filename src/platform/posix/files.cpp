@@ -157,7 +157,8 @@ bool writeAll(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& 
 // markedly faster than the encoder's writes of some 16 KB, which end inside
 // a page, or than pieces that all start inside a page behind the header
 // line written before them; pieces of 96 KB went faster than of 64 KB, and
-// larger ones took the peak memory past 1 MB for little more.  What is held
+// pieces of 128 KB took the peak memory from 908 to 1,036 kB for little
+// more.  What is held
 // goes out before anything else is done with its file, before a work-buffer
 // write to another file, and at the end of the process.  A piece that fails
 // or writes short is reported by the call that sent it out: a work-buffer

@@ -54,6 +54,15 @@ void redirectScreen(HANDLE handle);
 bool keyOfEvent(const KEY_EVENT_RECORD& event, uint16_t& key);
 
 
+// --- tail.cpp --------------------------------------------------------------------
+// Reads the command line into the arguments after the program's name, in
+// code page 437; false when a character of it has no glyph there (the
+// command tail then refuses it).  The count may be changed before the tail
+// is read (the help spellings leave none).
+bool readArguments();
+int& argumentCountRef();
+const char* const* argumentList();
+
 // --- dos_errors.cpp ------------------------------------------------------------
 uint16_t dosErrorFromWindows(DWORD error);
 
