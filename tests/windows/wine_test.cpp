@@ -251,7 +251,13 @@ TEST_F(WineTest, PipeOutputMatchesLinuxByteForByte) {
       {"chart, both pages", {"+++"}, " \n\n"},
       {"chart, no key can come", {"+++"}, ""},
       {"a tail longer than 126 characters", {"F" + std::string(130, 'a')}, ""},
+      {"--help", {"--help"}, ""},
+      {"/?", {"/?"}, ""},
+      {"--version", {"--version"}, ""},
+      {"a name without its F, as a file dropped on the program comes", {"greet.bin"}, ""},
+      {"a name without its F that names no file", {"nothere.bin"}, ""},
   };
+  for (TempDir* d : {&wineDir, &linuxDir}) d->write("greet.bin", "hello");
   for (const Case& c : cases) {
     RunResult w = winePipes(c.args, wineDir.path(), c.input);
     RunResult l = linuxPipes(c.args, linuxDir.path(), c.input);
