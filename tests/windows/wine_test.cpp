@@ -604,6 +604,31 @@ TEST_F(WineTest, ResultAndScreenFileRulesAsOnLinux) {
   }
 }
 
+// Ctrl-C at the question ends the run as Windows ends it (STATUS_CONTROL_C_EXIT,
+// whose low byte Wine passes on: 58), never as a success; nothing is
+// deleted and the terminal's modes are as they were.
+TEST_F(WineTest, CtrlCAtTheQuestionEndsTheRun) {
+  put("ALL256.BIN", allBytesTwice(), utcTime(1992, 6, 15, 12, 30, 0));
+  put("ALL256.FFF", "an older text file\r\n", utcTime(2010, 5, 5, 5, 5, 6));
+  RunResult w = wineConsole({"Fall256.bin"}, wineDir.path(), "for NO!", mirzel_test::keys::kCtrlC);
+  EXPECT_TRUE(w.exited && w.exitCode == 58) << w.describe();
+  EXPECT_TRUE(w.termiosRestored) << w.termiosDifference;
+  EXPECT_EQ(wineDir.read("ALL256.FFF"), "an older text file\r\n");
+}
+
+// Wine shows a Unix symbolic link as the file it leads to (no reparse
+// point), so the refusal of a link at a result's name cannot be seen here.
+// What holds all the same: a link to an empty file is never written
+// through; the empty file it leads to stays empty.
+TEST_F(WineTest, LinkAtTheResultsNameIsNeverWrittenThrough) {
+  wineDir.write("DEMO.FFF", model::kDemoTextForm);
+  wineDir.write("ELSEWHERE/EMPTY", "");
+  wineDir.symlink(wineDir.pathOf("ELSEWHERE/EMPTY"), "DEMO.BIN");
+  RunResult w = winePipes({"Fdemo.fff"}, wineDir.path());
+  EXPECT_TRUE(w.exited) << w.describe();
+  EXPECT_EQ(wineDir.read("ELSEWHERE/EMPTY"), "");
+}
+
 // A full disk: the current directory is a small tmpfs (mounting needs
 // root), as Wine's drive Z: shows it.  The short write is the DOS message,
 // and what was written stays, as on Linux.

@@ -48,13 +48,15 @@ bool consoleIsOurOwn() {
                               static_cast<int>(moduleLength), TRUE) == CSTR_EQUAL;
 }
 
-// Ctrl-C and Ctrl-Break end the run as Windows ends it, after the screen
-// and the console's mode are put back.
+// Ctrl-C and Ctrl-Break end the run as Windows' own handler ends it, with
+// STATUS_CONTROL_C_EXIT, after the screen and the console's mode are put
+// back.  (Wine's own handler ends the process with exit code 0, which
+// would read as success.)
 BOOL WINAPI onControlEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   windows_host::finishScreen();
   windows_host::restoreConsole();
-  return FALSE;
+  ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 }  // namespace
