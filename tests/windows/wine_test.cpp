@@ -226,6 +226,8 @@ TEST_F(WineTest, ConsoleScreensAndExitCodesMatchLinux) {
       {"chart, ended by Esc", {"+++"}, mirzel_test::keys::kEsc},
       {"chart, second page after an arrow key", {"+++"}, mirzel_test::keys::kUp},
       {"chart, second page after Alt-Y", {"+++"}, "\x1by"},
+      {"chart, second page after F1", {"+++"}, mirzel_test::keys::kF[1]},
+      {"chart, second page after Delete", {"+++"}, mirzel_test::keys::kDelete},
   };
   put("EMPTY.BIN", "", utcTime(2000, 1, 1, 0, 0, 0));
   for (const Case& c : cases) {
