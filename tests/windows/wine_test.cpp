@@ -228,6 +228,7 @@ TEST_F(WineTest, ConsoleScreensAndExitCodesMatchLinux) {
       {"chart, second page after Alt-Y", {"+++"}, "\x1by"},
       {"chart, second page after F1", {"+++"}, mirzel_test::keys::kF[1]},
       {"chart, second page after Delete", {"+++"}, mirzel_test::keys::kDelete},
+      {"chart, second page after F12", {"+++"}, mirzel_test::keys::kF[12]},
   };
   put("EMPTY.BIN", "", utcTime(2000, 1, 1, 0, 0, 0));
   for (const Case& c : cases) {
