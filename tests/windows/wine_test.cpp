@@ -300,6 +300,8 @@ TEST_F(WineTest, TextFormsAndRestoredFilesMatchLinux) {
       {"NOEXT", std::string("no extension\r\n\x1a\x1b\x00 end", 21), utcTime(1999, 12, 31, 23, 59, 59)},
       {"LONG.TXT", text, utcTime(1980, 1, 1, 0, 0, 0)},
       {"OLD.BIN", "before 1980", utcTime(1975, 5, 5, 5, 5, 5)},
+      {"LATE.BIN", "after 2107", utcTime(2110, 5, 5, 5, 5, 5)},
+      {"sub/Inner.bin", "in a directory, found whatever the case", utcTime(2003, 3, 3, 3, 3, 4)},
   };
   std::vector<Args> commands = {
       {"Fall256.bin"},
@@ -307,6 +309,8 @@ TEST_F(WineTest, TextFormsAndRestoredFilesMatchLinux) {
       {"Fnoext"},
       {"Flong.txt", "L0"},
       {"Fold.bin"},
+      {"Flate.bin"},
+      {"FSUB\\INNER.BIN", "L40"},
       {"Fall256.bin", "+", "^^31", "L35", "ETXT"},
       {"Fbig.dat", "^~", "+!200", "#$", "EBG"},
   };
@@ -340,7 +344,7 @@ TEST_F(WineTest, TextFormsAndRestoredFilesMatchLinux) {
   std::vector<std::string> forms;
   for (const std::string& name : linuxDir.list()) {
     if (name.find(".BIN") != std::string::npos || name.find(".DAT") != std::string::npos ||
-        name.find(".TXT") != std::string::npos || name == "NOEXT")
+        name.find(".TXT") != std::string::npos || name == "NOEXT" || name.rfind("sub", 0) == 0)
       continue;
     forms.push_back(name);
     for (TempDir* d : {&wineBack, &linuxBack}) d->write(name, linuxDir.read(name));
@@ -357,7 +361,7 @@ TEST_F(WineTest, TextFormsAndRestoredFilesMatchLinux) {
     EXPECT_EQ(wineBack.modified(name), linuxBack.modified(name)) << name;
   }
   for (const Fixture& f : files) {
-    if (!linuxBack.exists(f.name)) continue;
+    if (!linuxBack.exists(f.name)) continue;  // LATE.BIN comes back dated 2107, INNER.BIN as INNER.BIN
     EXPECT_TRUE(wineBack.read(f.name) == f.bytes) << f.name << " not restored byte for byte";
   }
 }
