@@ -13,8 +13,8 @@ namespace windows_host {
 // --- console.cpp: the standard handles as screen and keyboard ---------------
 
 // Notes whether standard output and input are a console, the console's
-// normal colours, and whether the console is this program's alone (opened
-// for it by Explorer).  Called first at start-up.
+// normal colours, and which files standard output and error are; installs
+// the Ctrl-C handler.  Called first at start-up.
 void findStandardHandles();
 bool screenIsConsole();
 bool keyboardIsConsole();
@@ -30,8 +30,8 @@ WORD normalAttributes();  // attribute 7: the colours the console had at the sta
 void enterKeyMode();
 void restoreConsole();
 
-// Before the window of a console opened for this program alone closes, the
-// user may read it: waits for a key.
+// Before the window of a console opened for this program alone (by
+// Explorer) closes, the user may read it: waits for a key.
 void holdOwnConsoleWindow();
 
 // Ends the run when `file`, found at `name`, is where standard output or
