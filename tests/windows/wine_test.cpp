@@ -21,6 +21,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/cp437.h"
@@ -634,6 +635,31 @@ TEST_F(WineTest, LinkAtTheResultsNameIsNeverWrittenThrough) {
   RunResult w = winePipes({"Fdemo.fff"}, wineDir.path());
   EXPECT_TRUE(w.exited) << w.describe();
   EXPECT_EQ(wineDir.read("ELSEWHERE/EMPTY"), "");
+}
+
+// A file that another Windows program holds open, shared with nobody (a
+// sharing violation, Windows error 32), is "No access allowed." (DOS error
+// 5): as the file to convert, and at the text form's name, which is then
+// neither deleted nor written.
+TEST_F(WineTest, FileHeldByAnotherProgramIsNoAccess) {
+  wineDir.write("HELD.BIN", "held by another program");
+  wineDir.write("FREE.BIN", "free");
+  wineDir.write("FREE.FFF", "an older text file\r\n");
+  for (const char* held : {"HELD.BIN", "FREE.FFF"}) {
+    SCOPED_TRACE(held);
+    std::thread holder([&] {
+      mirzel_test::runWithoutTerminal({MIRZEL_HOLD_FILE_EXE, held}, wineDir.path(), "", wineOptions({}));
+    });
+    for (int i = 0; i < 400 && !wineDir.exists(std::string(held) + ".HELD"); ++i) usleep(50000);
+    ASSERT_TRUE(wineDir.exists(std::string(held) + ".HELD"));
+    RunResult w = winePipes({held == std::string("HELD.BIN") ? "Fheld.bin" : "Ffree.bin"}, wineDir.path(), "y\n");
+    wineDir.write(std::string(held) + ".DONE", "");
+    holder.join();
+    EXPECT_TRUE(w.exited && w.exitCode == 1) << w.describe();
+    EXPECT_NE(w.stdoutBytes.find("No access allowed.\r\n"), std::string::npos) << showBytes(w.stdoutBytes);
+  }
+  EXPECT_EQ(wineDir.read("HELD.BIN"), "held by another program");
+  EXPECT_EQ(wineDir.read("FREE.FFF"), "an older text file\r\n");
 }
 
 // A full disk: the current directory is a small tmpfs (mounting needs
