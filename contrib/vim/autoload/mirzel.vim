@@ -133,7 +133,19 @@ endfunction
 " the text form), then warns when the decoder would not restore the original.
 function! mirzel#write(name, bang) abort
   let l:result = mirzel#check()
-  execute 'noautocmd' (a:bang ? 'write!' : 'write') fnameescape(a:name)
+  if &l:endofline && get(b:, 'mirzel_read_without_eol', 0)
+    " vim writes the line that was read without a line end without one in
+    " binary, whatever 'endofline' says; not in binary, with the same
+    " conversion and LF line ends, it writes 'endofline'
+    setlocal nobinary fileformat=unix fixendofline
+    try
+      execute 'noautocmd' (a:bang ? 'write!' : 'write') fnameescape(a:name)
+    finally
+      setlocal binary nofixendofline formatoptions=
+    endtry
+  else
+    execute 'noautocmd' (a:bang ? 'write!' : 'write') fnameescape(a:name)
+  endif
   if !l:result.ok
     echohl WarningMsg
     echomsg 'MIRZEL: ' . l:result.message

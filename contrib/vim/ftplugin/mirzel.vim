@@ -30,6 +30,9 @@ if mirzel#codepage#Mode() ==# 'cp437'
   setlocal concealcursor=nc
 endif
 
+" (vim writes the line read without a line end without one, in binary)
+let b:mirzel_read_without_eol = !&endofline
+
 " what the reader keeps of the buffer is of the text last read
 unlet! b:mirzel_chunks b:mirzel_dirty b:mirzel_stale b:mirzel_unknown b:mirzel_changed
 

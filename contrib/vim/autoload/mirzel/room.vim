@@ -11,7 +11,7 @@ vim9script
 
 import autoload 'mirzel/codepage.vim'
 import autoload 'mirzel/reader.vim'
-import autoload 'mirzel/search.vim'
+import autoload 'mirzel/search.vim' as finder
 
 const kBack = 2048
 const kAhead = 4096
@@ -114,8 +114,8 @@ export def Room(): dict<any>
       result.message = 'no byte of the original under the cursor'
       return result
     endif
-    if !IsText(bytes[j]) && bytes[j] != 0 && bytes[j] != 0x24
-      result.message = printf('no string under the cursor: %s is %02Xh', search.ByteText(here), bytes[j])
+    if !IsText(bytes[j]) && ((bytes[j] != 0 && bytes[j] != 0x24) || j == 0 || !IsText(bytes[j - 1]))
+      result.message = printf('no string under the cursor: %s is %02Xh', finder.ByteText(here), bytes[j])
       return result
     endif
     var s = j
@@ -144,7 +144,7 @@ export def Room(): dict<any>
     const ends = stop.size == 0 ? 'nothing: no terminator' : stop.size == 2 ? 'CR LF'
       : bytes[stop.end] == 0 ? 'NUL' : '$'
     result.message = printf('message of %d bytes, %d spare after it (%s, ended by %s)',
-      result.length, result.spare, search.ByteText(result.start), ends)
+      result.length, result.spare, finder.ByteText(result.start), ends)
     return result
   endwhile
   return result
@@ -207,14 +207,14 @@ enddef
 # One change: one undo step.  Returns {ok:, message:}.
 export def Replace(old: string, new: string, nuls: bool): dict<any>
   var result = {ok: false, message: ''}
-  const [ob, wrong] = search.TextBytes(old)
+  const [ob, wrong] = finder.TextBytes(old)
   if wrong != ''
     result.message = wrong
     return result
   endif
   var nb: list<number> = []
   if new != ''
-    const [bytes, bad] = search.TextBytes(new)
+    const [bytes, bad] = finder.TextBytes(new)
     if bad != ''
       result.message = bad
       return result
@@ -222,7 +222,7 @@ export def Replace(old: string, new: string, nuls: bool): dict<any>
     nb = bytes
   endif
   const view = winsaveview()
-  const pos = search.Find(old, true, true)
+  const pos = finder.Find(old, true, true)
   if pos[0] == 0
     result.message = 'not found: ' .. old
     return result
@@ -259,7 +259,7 @@ export def Replace(old: string, new: string, nuls: bool): dict<any>
     if stop.end + stop.size == lo && ln >= len(z) && nb[ln - len(z) :] == z
       lo -= len(z)
       ln -= len(z)
-      core = nb[: ln - 1]
+      core = slice(nb, 0, ln)
       ending = z
     elseif ln != lo
       result.message = printf('"%s" holds the end of its string: give a new text of %d bytes,'
@@ -280,7 +280,9 @@ export def Replace(old: string, new: string, nuls: bool): dict<any>
   if d == 0
     made = core + tail + ending
   elseif d < 0 && !nuls
-    made = core + tail + repeat([0x20], -d) + ending
+    # blanks before the string's last CR LF, if it ends in one
+    const t = len(tail) >= 2 && tail[-2 :] == [13, 10] ? len(tail) - 2 : len(tail)
+    made = core + slice(tail, 0, t) + repeat([0x20], -d) + tail[t :] + ending
     what = printf(', %d blank%s before its end', -d, d == -1 ? '' : 's')
   elseif d < 0
     made = core + tail + ending + repeat([0], -d)
@@ -343,6 +345,6 @@ export def Replace(old: string, new: string, nuls: bool): dict<any>
   winrestview(view)
   cursor(l1, c1 + 1)
   result.ok = true
-  result.message = printf('replaced at %s%s', search.ByteText(at), what)
+  result.message = printf('replaced at %s%s', finder.ByteText(at), what)
   return result
 enddef
