@@ -50,12 +50,38 @@ const char kTypicalVimrc[] =
     "autocmd BufWritePre * %s/\\s\\+$//e\n"
     "autocmd BufWritePre * setlocal fileformat=dos\n";
 
+// Places in a text form by its byte offsets: the plugin reads each byte of
+// a text form as one character (bytes 80h-FFh take two or three bytes of
+// the buffer), so the scripts go from a byte of the file to a line and a
+// character of the buffer, and back.
+const char kOffsetFunctions[] =
+    "function! FormOffset(l, c) abort\n"
+    "  let n = 0\n"
+    "  for i in range(1, a:l - 1)\n"
+    "    let n += strchars(getline(i)) + 1\n"
+    "  endfor\n"
+    "  return n + charidx(getline(a:l), a:c - 1)\n"
+    "endfunction\n"
+    "function! GotoOffset(p) abort\n"
+    "  let n = 0\n"
+    "  let l = 1\n"
+    "  while l < line('$') && n + strchars(getline(l)) + 1 <= a:p\n"
+    "    let n += strchars(getline(l)) + 1\n"
+    "    let l += 1\n"
+    "  endwhile\n"
+    "  let c = byteidx(getline(l), a:p - n)\n"
+    "  call cursor(l, (c < 0 ? strlen(getline(l)) : c) + 1)\n"
+    "endfunction\n";
+
 // Runs vim on `script` (ex commands) in `dir`; the script writes what the
-// test reads into result.txt.  Returns that file's lines.
+// test reads into result.txt.  Returns that file's lines.  `settings` go
+// before the plugin is turned on (let g:mirzel_cp437 = 0).
 std::vector<std::string> runVim(const TempDir& dir, const std::string& script,
-                                bool typicalVimrc, std::string* log) {
+                                bool typicalVimrc, std::string* log,
+                                const std::string& settings = "") {
   std::string prelude = "redir! > vim.log\n";
   if (typicalVimrc) prelude += kTypicalVimrc;
+  prelude += settings + kOffsetFunctions;
   prelude += "filetype plugin on\nsyntax on\n";
   dir.write("script.vim", prelude + script + "\nredir END\nqa!\n");
   std::string command = "cd " + quoted(dir.path()) + " && HOME=" + quoted(dir.path()) + " " +
@@ -245,7 +271,7 @@ TEST_P(VimPluginTest, ByteUnderTheCursorIsTheProgramsDecodingOfTheTextBeforeIt) 
   d.write("form.txt", form_);  // any name: known by its content
   std::string script = "edit form.txt\nlet out = ['filetype ' . &filetype, 'binary ' . &binary]\n";
   for (size_t p : positions) {
-    script += "goto " + std::to_string(p + 1) + "\n";
+    script += "call GotoOffset(" + std::to_string(p) + ")\n";
     script += "let out += ['at" + std::to_string(p) +
               " ' . mirzel#offset_at(line('.'), col('.')) . ' ' . "
               "substitute(execute('MirzelOffset'), '\\n', '', 'g')]\n";
@@ -274,7 +300,7 @@ TEST_P(VimPluginTest, CheckSaysWhatTheProgramThenDoes) {
       "edit DATA.FFF\n"
       "let r = mirzel#check()\n"
       "let out = ['message ' . substitute(execute('MirzelCheck'), '\\n', '', 'g')]\n"
-      "let out += ['where ' . (r.line > 0 ? line2byte(r.line) + r.col - 2 : -1)]\n"
+      "let out += ['where ' . (r.line > 0 ? FormOffset(r.line, r.col) : -1)]\n"
       "call writefile(out, 'result.txt')\n";
   std::string log;
   const std::vector<std::string> lines = runVim(d, script, false, &log);
@@ -365,7 +391,7 @@ TEST_P(VimPluginTest, ByteUnderTheCursorFollowsEditsInVim) {
       "[line('$'), 1], [line('$'), col([line('$'), '$']) - 1]]\n"
       "  let l = min([l, line('$')])\n"
       "  call cursor(l, c)\n"
-      "  let out += ['at ' . (line2byte(line('.')) + col('.') - 2) . ' ' "
+      "  let out += ['at ' . FormOffset(line('.'), col('.')) . ' ' "
       ". mirzel#offset_at(line('.'), col('.'))]\n"
       "endfor\n"
       "call writefile(out, 'result.txt')\n"
@@ -426,7 +452,7 @@ TEST(VimPluginSyntax, EscapesAreThoseOfTheHeaderLine) {
   };
   std::string script = "edit DATA.FFF\nlet out = []\n";
   for (const auto& e : expected) {
-    script += "goto " + std::to_string(e.first + 1) +
+    script += "call GotoOffset(" + std::to_string(e.first) + ")" +
               "\nlet out += ['at" + std::to_string(e.first) +
               " ' . synIDattr(synID(line('.'), col('.'), 1), 'name')]\n";
   }
@@ -501,12 +527,12 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
     script += "edit! " + name + "\nlet r = mirzel#check()\n"
               "let out += ['" + std::to_string(i) + " ' . r.length . ' ' . "
               "(r.error ==# '' ? 'none' : substitute(r.error, ' ', '_', 'g')) . ' ' . "
-              "(r.line > 0 ? line2byte(r.line) + r.col - 2 : -1)]\n";
+              "(r.line > 0 ? FormOffset(r.line, r.col) : -1)]\n";
     for (int k = 0; k < 4; ++k) {
       const size_t at = 75 + next(static_cast<uint32_t>(body.size()));
-      script += "goto " + std::to_string(at + 1) + "\n"
-                "let out += ['" + std::to_string(i) + "at' . (line2byte(line('.')) + "
-                "col('.') - 2) . ' ' . mirzel#offset_at(line('.'), col('.'))]\n";
+      script += "call GotoOffset(" + std::to_string(at) + ")\n"
+                "let out += ['" + std::to_string(i) + "at' . FormOffset(line('.'), "
+                "col('.')) . ' ' . mirzel#offset_at(line('.'), col('.'))]\n";
     }
   }
   std::string log;
