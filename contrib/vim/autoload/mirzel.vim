@@ -174,13 +174,19 @@ endfunction
 
 " :MirzelGoto {offset}
 function! mirzel#goto(text) abort
-  return mirzel#search#Goto(a:text)
+  return mirzel#search#Goto('' . a:text) ? 1 : 0
+endfunction
+
+" Vim9's true and false as 1 and 0, for legacy scripts.
+function! s:Numbered(result) abort
+  let a:result.ok = a:result.ok ? 1 : 0
+  return a:result
 endfunction
 
 " The string under the cursor: {ok:, message:, start:, length:, spare:,
 " terminator:}.
 function! mirzel#room() abort
-  return mirzel#room#Room()
+  return s:Numbered(mirzel#room#Room())
 endfunction
 
 function! mirzel#echo_room() abort
@@ -194,7 +200,7 @@ endfunction
 
 " :MirzelReplace[!] {old} {new}; mirzel#replace() returns {ok:, message:}.
 function! mirzel#replace(old, new, ...) abort
-  return mirzel#room#Replace(a:old, a:new, a:0 > 0 && a:1)
+  return s:Numbered(mirzel#room#Replace(a:old, a:new, a:0 > 0 && a:1))
 endfunction
 
 function! mirzel#replace_command(bang, ...) abort
@@ -214,7 +220,7 @@ endfunction
 
 " :MirzelRepair: undoes the editor damage named on opening.
 function! mirzel#repair() abort
-  let l:r = mirzel#repair#Repair()
+  let l:r = s:Numbered(mirzel#repair#Repair())
   if l:r.ok
     echo 'MIRZEL: ' . l:r.message
   else
@@ -227,7 +233,13 @@ endfunction
 " or that the original is a packed program.
 function! mirzel#on_open() abort
   let l:note = mirzel#repair#Notice()
-  if l:note !=# ''
+  if l:note ==# ''
+    return
+  endif
+  if has('ttyin') && has('ttyout') && exists('*timer_start')
+    " after vim's own message about the file, in its place
+    call timer_start(0, {-> s:Warn(l:note)})
+  else
     call s:Warn(l:note)
   endif
 endfunction

@@ -105,8 +105,11 @@ export def Pattern(layout: dict<any>, bytes: list<number>): string
   if layout.line == 2 && layout.col == 0
     pattern ..= '\%>1l'
   endif
-  pattern ..= '\%(' .. before .. '\)\@<='
-  pattern ..= join(bytes->mapnew((_, b) => ElementPattern(b, c, p, h, mode)), soft)
+  # the first element, then a look behind it at what stands before it
+  # (tried only where that element stands)
+  const elements = bytes->mapnew((_, b) => ElementPattern(b, c, p, h, mode))
+  pattern ..= elements[0] .. '\%(' .. before .. elements[0] .. '\)\@<='
+  pattern ..= join([''] + elements[1 :], soft)
   return pattern
 enddef
 
