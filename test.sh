@@ -13,7 +13,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 
 PACKAGES="cmake g++ make pkg-config libgtest-dev libvterm-dev libbenchmark-dev dosbox
-  clang libclang-rt-14-dev sharutils xxd time groff-base man-db zip unzip vim"
+  clang libclang-rt-14-dev sharutils xxd time groff-base man-db zip unzip vim dos2unix tmux"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

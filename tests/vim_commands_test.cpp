@@ -506,7 +506,7 @@ const Damage kDamages[] = {
 
 TEST_P(VimSettingTest, RepairUndoesTheDamageOfTheRealTools) {
   if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
-  ASSERT_FALSE(shell("command -v dos2unix").empty()) << "dos2unix is not installed";
+  if (shell("command -v dos2unix").empty()) GTEST_SKIP() << "dos2unix is not installed";
   const std::string data = roomOriginal();
   const std::string form = formWithBlankCheckCharacter(data, GetParam().options);
   ASSERT_FALSE(form.empty());
@@ -550,6 +550,7 @@ TEST_P(VimSettingTest, RepairUndoesTheDamageOfTheRealTools) {
 // nothing; where the original's length tells, it repairs.
 TEST(VimRepair, RefusesWhereItCannotTellAndRepairsWhereTheLengthTells) {
   if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  if (shell("command -v dos2unix").empty()) GTEST_SKIP() << "dos2unix is not installed";
   struct Row {
     const char* what;
     std::string data;
@@ -702,7 +703,7 @@ TEST(VimPacked, PackedProgramsAreNamedOnOpening) {
 // bytes 82h and 10h as DOS shows them, and the repair's answer.
 TEST(VimScreen, DamageIsNamedAndDosCharactersAreShown) {
   if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
-  ASSERT_FALSE(shell("command -v tmux").empty()) << "tmux is not installed";
+  if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   const std::string data = "R\x82sultat \x10 fin \xC9\xCD\xBB " + std::string(200, '.');
   const std::string form = formMadeOf(data);
   ASSERT_FALSE(form.empty());
