@@ -141,10 +141,16 @@ std::vector<std::string> printableStrings(const std::string& data) {
   return out;
 }
 
+void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
+
 struct FindCase {
   Setting setting;
   bool cp437;
 };
+
+void PrintTo(const FindCase& c, std::ostream* os) {
+  *os << c.setting.name << (c.cp437 ? " cp437" : " latin1");
+}
 
 class VimFindTest : public ::testing::TestWithParam<FindCase> {};
 
@@ -413,11 +419,17 @@ TEST_P(VimSettingTest, ReplaceKeepsEveryOtherByteOfTheOriginal) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string name = "CASE" + std::to_string(i) + ".FFF";
     d.write(name, form);
-    script += "edit! " + name + "\ncall cursor(1, 1)\n"
-              "let r = mirzel#replace('" + rows[i].old + "', '" + rows[i].replacement + "', " +
-              (rows[i].nuls ? "1" : "0") + ")\n"
-              "call add(out, r.ok . ' ' . r.message)\n"
-              "write\n"
+    script += "edit! " + name + "\ncall cursor(1, 1)\n";
+    if (i == 0) {
+      // the command, blanks written "\ "
+      script += "let m = execute('MirzelReplace any\\ key a\\ key')\n"
+                "call add(out, (m =~ 'replaced' ? 1 : 0) . ' ' . substitute(m, '^\\n*MIRZEL: ', '', ''))\n";
+    } else {
+      script += "let r = mirzel#replace('" + rows[i].old + "', '" + rows[i].replacement + "', " +
+                (rows[i].nuls ? "1" : "0") + ")\n"
+                "call add(out, r.ok . ' ' . r.message)\n";
+    }
+    script += "write\n"
               "undo\n"
               "write! UNDONE" + std::to_string(i) + ".FFF\n";
   }

@@ -9,7 +9,7 @@
 #   any other prefix: PREFIX/share/vim/vimfiles/pack/mirzel/start/mirzel,
 #       and the one line to add to a vimrc is printed.
 # DESTDIR is honoured (a Debian package is staged with DESTDIR and the
-# prefix /usr).  The help tags are made with vim when it is there.
+# prefix /usr), and the help tags are made.
 # Run by install(SCRIPT) from the top CMakeLists.txt.
 
 set(mirzel_vim_source "${CMAKE_CURRENT_LIST_DIR}")
@@ -35,21 +35,26 @@ file(INSTALL "${mirzel_vim_source}/"
   PATTERN "install.cmake" EXCLUDE
   PATTERN "doc/tags" EXCLUDE)
 
-# the help tags, where the files now are (under DESTDIR when it is set)
+# The help tags, made here as vim's :helptags makes them (each *tag* that
+# blanks or the line's ends surround, sorted), so that they need no vim and
+# come out the same on every build.
 set(mirzel_staged "$ENV{DESTDIR}${mirzel_vim_dir}")
-find_program(MIRZEL_VIM_PROGRAM vim)
-if(MIRZEL_VIM_PROGRAM)
-  execute_process(
-    COMMAND "${MIRZEL_VIM_PROGRAM}" -Nu NONE -i NONE -es
-            -c "helptags ${mirzel_staged}/doc" -c "qa!"
-    RESULT_VARIABLE mirzel_tags_result OUTPUT_QUIET ERROR_QUIET)
-endif()
-if(EXISTS "${mirzel_staged}/doc/tags")
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${mirzel_staged}/doc/tags")
-  message(STATUS "Installing: ${mirzel_staged}/doc/tags")
-else()
-  message(STATUS "MIRZEL: no help tags made (vim not found): run :helptags ${mirzel_vim_dir}/doc in vim")
-endif()
+file(STRINGS "${mirzel_vim_source}/doc/mirzel.txt" mirzel_help_lines)
+set(mirzel_tags)
+foreach(line IN LISTS mirzel_help_lines)
+  string(REPLACE "\t" " " line "${line}")
+  string(REPLACE " " ";" words "${line}")
+  foreach(word IN LISTS words)
+    if(word MATCHES "^\\*([^*|]+)\\*$")
+      list(APPEND mirzel_tags "${CMAKE_MATCH_1}\tmirzel.txt\t/*${CMAKE_MATCH_1}*")
+    endif()
+  endforeach()
+endforeach()
+list(SORT mirzel_tags)
+list(JOIN mirzel_tags "\n" mirzel_tags)
+file(WRITE "${mirzel_staged}/doc/tags" "${mirzel_tags}\n")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${mirzel_staged}/doc/tags")
+message(STATUS "Installing: ${mirzel_staged}/doc/tags")
 
 if(mirzel_packpath)
   message(STATUS "MIRZEL: for vim to load the plugin, add to your vimrc: set packpath+=${mirzel_packpath}")

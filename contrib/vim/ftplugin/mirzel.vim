@@ -64,7 +64,8 @@ let b:undo_ftplugin = 'setlocal fixendofline< expandtab< textwidth< wrapmargin< 
       \ . ' | execute "autocmd! mirzel_buffer * <buffer>"'
 
 " On opening: the damage an editor commonly does, and packed programs.
-if !exists('b:mirzel_opened') || b:mirzel_opened != changenr() . ':' . bufnr()
-  let b:mirzel_opened = changenr() . ':' . bufnr()
+" (once a reading: the form read again for the plugin is the same reading)
+if get(b:, 'mirzel_opened', -1) != b:changedtick
+  let b:mirzel_opened = b:changedtick
   call mirzel#on_open()
 endif
