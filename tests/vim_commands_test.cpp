@@ -203,11 +203,14 @@ TEST_P(VimFindTest, EveryStringIsFoundWhereTheOriginalHoldsIt) {
       "  let o = p[0] ? mirzel#offset_at(line('.'), col('.')) : -1\n"
       "  let from = getpos('.')\n"
       "  let n = -2\n"
+      "  let back = -2\n"
       "  if i % 5 == 0 && p[0]\n"
       "    normal! n\n"
       "    let n = mirzel#offset_at(line('.'), col('.'))\n"
+      "    normal! N\n"
+      "    let back = mirzel#offset_at(line('.'), col('.'))\n"
       "  endif\n"
-      "  call add(out, o . ' ' . n)\n"
+      "  call add(out, o . ' ' . n . ' ' . back)\n"
       "endfor\n"
       "call writefile(out, 'result.txt')\n";
   std::string log;
@@ -225,11 +228,12 @@ TEST_P(VimFindTest, EveryStringIsFoundWhereTheOriginalHoldsIt) {
     size_t next = data.find(strings[i], first + 1);
     if (next == std::string::npos) next = data.find(strings[i]);  // 'wrapscan'
     std::istringstream in(lines[i + 1]);
-    long found = 0, again = 0;
-    in >> found >> again;
+    long found = 0, again = 0, back = 0;
+    in >> found >> again >> back;
     EXPECT_EQ(found, static_cast<long>(first)) << "text " << textFor(strings[i], i % 2 == 1);
     if (again != -2) {
       EXPECT_EQ(again, static_cast<long>(next)) << "n after " << textFor(strings[i]);
+      EXPECT_EQ(back, static_cast<long>(first)) << "N after n after " << textFor(strings[i]);
     }
   }
 }
@@ -512,6 +516,8 @@ const Damage kDamages[] = {
      "a UTF-8 byte order mark in front, bytes 80h-FFh re-encoded as UTF-8 (from code page 437)",
      "iconv -f CP437 -t UTF-8 FORM.FFF > B && printf '\\357\\273\\277' > FORM.FFF && "
      "cat B >> FORM.FFF", true},
+    {"sed_trailing_space", "line ends changed to LF, trailing blanks stripped from the header line",
+     "sed -i 's/[[:space:]]*$//' FORM.FFF", false},
     {"dos2unix_and_last_line_end", "line ends changed to LF, the last CR LF lost",
      "dos2unix -q -f FORM.FFF && truncate -s -1 FORM.FFF", false},
 };
