@@ -406,12 +406,17 @@ def LinesExtras(first: number, lastLine: number): number
     const stretch = sitesSeen > kDenseSites ? kSweptLines : kChunkLines
     var seen = 0
     var e = 0
+    # the surplus of the lines' characters, counted on the same strings
+    var surplus = 0
     for i in range(0, len(lines) - 1, stretch)
-      const n = Swept(stretch >= len(lines) ? join(lines, eol) .. eol
-        : join(lines[i : i + stretch - 1], eol) .. eol)
+      const text = stretch >= len(lines) ? join(lines, eol) .. eol
+        : join(lines[i : i + stretch - 1], eol) .. eol
+      surplus += Surplus(text)
+      const n = Swept(text)
       seen += sitesSeen
       if n < 0
         e = -1
+        surplus = wide ? Surplus(join(lines, '')) : 0
         break
       endif
       e += n
@@ -431,7 +436,7 @@ def LinesExtras(first: number, lastLine: number): number
         endif
       endfor
     endif
-    extras += e + (wide ? Surplus(join(lines, '')) : 0)
+    extras += e + surplus
     lnum = upto + 1
   endwhile
   return extras
