@@ -32,17 +32,24 @@ endfunction
 function! s:BeforeRead(name) abort
   call s:AfterRead()
   let b:mirzel_form = 0
-  if &l:binary || a:name ==# '' || !filereadable(a:name) || !s:IsForm(a:name)
+  " (a reading with ++bin is the one asked for)
+  let b:mirzel_asked = v:cmdarg =~# '++bin'
+  if a:name ==# '' || !filereadable(a:name) || !s:IsForm(a:name)
     return
   endif
   let b:mirzel_form = 1
+  if b:mirzel_asked
+    return
+  endif
   let l:enc = mirzel#codepage#WantedEncoding()
   if l:enc ==# ''
     setlocal binary
     return
   endif
-  " read as text in the one encoding, with LF as the only line end; taken
-  " as binary once read
+  " read as text in the one encoding, with LF as the only line end (binary,
+  " as an earlier reading left it, would keep vim from converting); taken as
+  " binary once read
+  setlocal nobinary
   let s:kept = [&fileencodings, &fileformats]
   let &fileencodings = l:enc
   set fileformats=unix

@@ -14,8 +14,8 @@ let b:did_ftplugin = 1
 " or before :filetype plugin on), or in another reading than the one
 " wanted, is read again, unless changed.
 let s:enc = mirzel#codepage#WantedEncoding()
-if (!&binary || &l:fileencoding !=# s:enc) && !&modified && expand('%') !=# ''
-      \ && filereadable(expand('%'))
+if (!&binary || &l:fileencoding !=# s:enc) && !get(b:, 'mirzel_asked', 0) && !&modified
+      \ && expand('%') !=# '' && filereadable(expand('%'))
   let s:view = winsaveview()
   execute 'silent edit ++bin' (s:enc ==# '' ? '' : '++enc=' . s:enc)
   call winrestview(s:view)
