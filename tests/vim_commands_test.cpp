@@ -747,6 +747,12 @@ TEST(VimScreen, DamageIsNamedAndDosCharactersAreShown) {
   const std::string opened = waitFor("MirzelRepair");
   shell(tmux + "send-keys -t v ':MirzelRepair' Enter");
   const std::string repaired = waitFor("repaired");
+  // n after :MirzelFind shows the byte it lands on, not the pattern
+  shell(tmux + "send-keys -t v ':MirzelFind \\x10 fin' Enter");
+  const std::string found = waitFor("MIRZEL: byte 9 (9h)");
+  shell(tmux + "send-keys -t v 0 n");
+  usleep(300000);
+  const std::string again = waitFor("MIRZEL: byte 9 (9h)");
   shell(tmux + "send-keys -t v ':qa!' Enter");
   usleep(200000);
   shell(tmux + "kill-server");
@@ -760,6 +766,9 @@ TEST(VimScreen, DamageIsNamedAndDosCharactersAreShown) {
                           std::to_string(data.size()) + " bytes, the length of the original"),
             std::string::npos)
       << repaired;
+  EXPECT_NE(found.find("MIRZEL: byte 9 (9h)"), std::string::npos) << found;
+  EXPECT_NE(again.find("MIRZEL: byte 9 (9h)"), std::string::npos) << again;
+  EXPECT_EQ(again.find("\\%#=1"), std::string::npos) << again;
 }
 
 }  // namespace

@@ -172,6 +172,23 @@ function! mirzel#find(text) abort
   return l:pos
 endfunction
 
+" n and N after :MirzelFind: the next place, and its byte, without the
+" pattern shown; after any other search as vim does it.
+function! mirzel#next(key) abort
+  let l:count = v:count1
+  if stridx(@/, '\%#=1\m\C') != 0
+    execute 'normal!' l:count . a:key
+    return
+  endif
+  execute 'silent! normal!' l:count . a:key
+  let l:offset = mirzel#offset_at(line('.'), col('.'))
+  if l:offset >= 0
+    " (after the screen has followed the cursor)
+    redraw
+    echo 'MIRZEL: ' . mirzel#search#ByteText(l:offset)
+  endif
+endfunction
+
 " :MirzelGoto {offset}
 function! mirzel#goto(text) abort
   return mirzel#search#Goto('' . a:text) ? 1 : 0

@@ -44,6 +44,18 @@ command! -buffer -bar MirzelRoom call mirzel#echo_room()
 command! -buffer -nargs=+ -bang MirzelReplace call mirzel#replace_command(<bang>0, <f-args>)
 command! -buffer -bar MirzelRepair call mirzel#repair()
 
+" n and N go on after :MirzelFind showing the byte they land on (unless n
+" or N is mapped already).
+let s:mapped = []
+for s:key in ['n', 'N']
+  if maparg(s:key, 'n') ==# ''
+    execute 'nnoremap <buffer> <silent>' s:key
+          \ ':<C-U>call mirzel#next(' . string(s:key) . ')<CR>'
+    call add(s:mapped, s:key)
+  endif
+endfor
+unlet s:key
+
 " What is typed goes in as typed, also where a FileType autocommand of the
 " vimrc, run after this plugin, set tabs to spaces or a text width.
 let s:typing = 'setlocal noexpandtab textwidth=0 wrapmargin=0 formatoptions='
@@ -62,6 +74,8 @@ let b:undo_ftplugin = 'setlocal fixendofline< expandtab< textwidth< wrapmargin< 
       \ . ' | silent! delcommand -buffer MirzelRoom | silent! delcommand -buffer MirzelReplace'
       \ . ' | silent! delcommand -buffer MirzelRepair'
       \ . ' | execute "autocmd! mirzel_buffer * <buffer>"'
+      \ . join(map(s:mapped, '" | silent! nunmap <buffer> " . v:val'), '')
+unlet s:mapped
 
 " On opening: the damage an editor commonly does, and packed programs.
 " (once a reading: the form read again for the plugin is the same reading)
