@@ -17,7 +17,7 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 
 PACKAGES="cmake g++ make pkg-config libgtest-dev libvterm-dev libbenchmark-dev dosbox
   clang libclang-rt-14-dev sharutils xxd time groff-base man-db zip unzip vim dpkg-dev lintian
-  git nano vim-editorconfig g++-mingw-w64-x86-64-posix wine wine64"
+  git nano vim-editorconfig dos2unix tmux g++-mingw-w64-x86-64-posix wine wine64"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -86,13 +86,14 @@ $apt install "./$deb"
   dpkg -L mirzel >"$WORK/package-files"
   [ "$(mirzel --version)" = "$(printf 'mirzel %s (text form 0000)\r' "$(dpkg-query -W -f='${Version}' mirzel)")" ]
   [ "$(man -w mirzel)" = /usr/share/man/man1/mirzel.1.gz ]
-  # vim as Debian sets it up (defaults.vim: file-type plugins on) knows a
-  # text form by its first line, and has the plugin's help.
+  # vim as Debian sets it up (defaults.vim: file-type plugins on; plugins
+  # and packages loaded, as for a user without a vimrc) knows a text form by
+  # its first line, and has the plugin's help.
   cd "$WORK" && printf 'x' >X.BIN && mirzel Fx.bin >/dev/null
-  vim -N -u DEFAULTS -i NONE -es -c 'edit X.FFF' \
+  vim -N -u DEFAULTS --cmd 'set loadplugins' -i NONE -es -c 'edit X.FFF' \
     -c 'if &filetype !=# "mirzel" | cquit | endif' -c 'qall!' </dev/null ||
     { echo "test.sh: the installed vim plugin does not know X.FFF as a text form" >&2; exit 1; }
-  vim -N -u DEFAULTS -i NONE -es -c 'help mirzel' \
+  vim -N -u DEFAULTS --cmd 'set loadplugins' -i NONE -es -c 'help mirzel' \
     -c 'if &buftype !=# "help" | cquit | endif' -c 'qall!' </dev/null ||
     { echo "test.sh: :help mirzel finds no help in the installed package" >&2; exit 1; }
 ) || { $apt purge mirzel; exit 1; }

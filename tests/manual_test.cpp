@@ -489,6 +489,9 @@ TEST_F(Manual, ReadmeAndManPageSayWhatTheManualSays) {
       "This device is not the same as before.",
       "386 or above needed.",
       "/dev/null",
+      ":help mirzel",
+      "~/.vim/pack/mirzel/start/mirzel",
+      "/usr/share/vim/vimfiles/pack/mirzel/start/mirzel",
   };
   for (const char* fact : facts) {
     EXPECT_NE(manual.find(fact), std::string::npos) << "MIRZELDC.TXT lacks: " << fact;
