@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -137,8 +138,10 @@ class WineTest : public ::testing::Test {
     }
   }
 
-  // Both directories hold the same names with the same bytes and times.
-  ::testing::AssertionResult sameFiles() const {
+  // Both directories hold the same names with the same bytes, and the files
+  // named in `dated` (restored ones) the same times; a file made by a run
+  // carries the time of its run.
+  ::testing::AssertionResult sameFiles(const std::vector<std::string>& dated = {}) const {
     std::vector<std::string> w = wineDir.list(), l = linuxDir.list();
     if (w != l) {
       auto failure = ::testing::AssertionFailure() << "Wine has:";
@@ -152,7 +155,9 @@ class WineTest : public ::testing::Test {
       if (wineDir.read(name) != linuxDir.read(name))
         return ::testing::AssertionFailure() << name << " differs: Wine wrote " << wineDir.read(name).size()
                                              << " bytes, Linux " << linuxDir.read(name).size();
-      if (wineDir.modified(name) != linuxDir.modified(name))
+      bool compareTimes = false;
+      for (const std::string& d : dated) compareTimes = compareTimes || d == name;
+      if (compareTimes && wineDir.modified(name) != linuxDir.modified(name))
         return ::testing::AssertionFailure() << name << ": Wine dated it " << wineDir.modified(name)
                                              << ", Linux " << linuxDir.modified(name);
     }
@@ -359,7 +364,8 @@ TEST_F(WineTest, TextFormsAndRestoredFilesMatchLinux) {
   EXPECT_EQ(wineBack.list(), linuxBack.list());
   for (const std::string& name : linuxBack.list()) {
     EXPECT_TRUE(wineBack.read(name) == linuxBack.read(name)) << name << " differs";
-    EXPECT_EQ(wineBack.modified(name), linuxBack.modified(name)) << name;
+    const bool restored = std::find(forms.begin(), forms.end(), name) == forms.end();
+    if (restored) EXPECT_EQ(wineBack.modified(name), linuxBack.modified(name)) << name;
   }
   for (const Fixture& f : files) {
     if (!linuxBack.exists(f.name)) continue;  // LATE.BIN comes back dated 2107, INNER.BIN as INNER.BIN
@@ -396,7 +402,7 @@ TEST_F(WineTest, DaylightSavingOfTheFilesOwnDate) {
   }
   EXPECT_EQ(wineDir.modified("SUMMER.BIN"), utcTime(2021, 7, 15, 10, 0, 0));
   EXPECT_EQ(wineDir.modified("WINTER.BIN"), utcTime(2021, 1, 15, 11, 0, 0));
-  EXPECT_TRUE(sameFiles());
+  EXPECT_TRUE(sameFiles({"SUMMER.BIN", "WINTER.BIN"}));
 }
 
 // The question about an existing text file, answered from a pipe (the first
