@@ -286,6 +286,24 @@ TEST_F(WineTest, CommandLineCharacterWithoutGlyphIsRefused) {
   EXPECT_EQ(wineDir.list(), (std::vector<std::string>{"A.BIN"}));
 }
 
+// A name may hold the letters of code page 437: typed as Unicode, each is
+// the byte of its glyph, and the files it names and makes have those
+// letters (here é, 82h).  The Linux program takes a name's bytes as they
+// are, so this is the Windows program's own.
+TEST_F(WineTest, NameWithALetterOfCodePage437) {
+  const std::string bytes = allBytesTwice();
+  wineDir.write("\xc3\xa9t\xc3\xa9.bin", bytes);
+  wineDir.setModified("\xc3\xa9t\xc3\xa9.bin", utcTime(2012, 12, 12, 12, 12, 12));
+  RunResult made = winePipes({"F\xc3\xa9t\xc3\xa9.bin"}, wineDir.path());
+  EXPECT_TRUE(made.exited && made.exitCode == 0) << made.describe();
+  ASSERT_TRUE(wineDir.exists("\xc3\xa9T\xc3\xa9.FFF")) << ::testing::PrintToString(wineDir.list());
+  std::remove(wineDir.pathOf("\xc3\xa9t\xc3\xa9.bin").c_str());
+  RunResult back = winePipes({"F\xc3\xa9T\xc3\xa9.fff"}, wineDir.path());
+  EXPECT_TRUE(back.exited && back.exitCode == 0) << back.describe();
+  EXPECT_TRUE(wineDir.read("\xc3\xa9T\xc3\xa9.BIN") == bytes) << ::testing::PrintToString(wineDir.list());
+  EXPECT_EQ(wineDir.modified("\xc3\xa9T\xc3\xa9.BIN"), utcTime(2012, 12, 12, 12, 12, 12));
+}
+
 struct Fixture {
   std::string name;
   std::string bytes;
