@@ -103,7 +103,8 @@ class WineTest : public ::testing::Test {
 
   // In a console (Wine) and a terminal (Linux).  The keys go after `waitText`.
   RunResult wineConsole(const Args& args, const std::string& dir, const std::string& waitText = "",
-                        const std::string& keys = "", const std::vector<std::string>& env = {}) {
+                        const std::string& keys = "", const std::vector<std::string>& env = {},
+                        int columns = 80) {
     std::vector<Step> script;
     if (!keys.empty()) {
       script.push_back(mirzel_test::after(waitText, ""));
@@ -112,13 +113,17 @@ class WineTest : public ::testing::Test {
       keyPress.keys = keys;
       script.push_back(keyPress);
     }
-    return mirzel_test::runInTerminal(withExe(args), dir, script, wineOptions(env));
+    RunOptions o = wineOptions(env);
+    o.cols = columns;
+    return mirzel_test::runInTerminal(withExe(args), dir, script, o);
   }
   RunResult linuxTerminal(const Args& args, const std::string& dir, const std::string& keys = "",
-                          const std::vector<std::string>& env = {}) {
+                          const std::vector<std::string>& env = {}, int columns = 80) {
     std::vector<Step> script;
     if (!keys.empty()) script.push_back(mirzel_test::whenWaiting(keys));
-    return mirzel_test::runInTerminal(args, dir, script, linuxOptions(env));
+    RunOptions o = linuxOptions(env);
+    o.cols = columns;
+    return mirzel_test::runInTerminal(args, dir, script, o);
   }
   // With pipes, no console or terminal: `input` is standard input.
   RunResult winePipes(const Args& args, const std::string& dir, const std::string& input = "",
@@ -458,8 +463,9 @@ TEST_F(WineTest, OverwriteQuestionAnsweredFromPipeAndKeys) {
 }
 
 // Error screens: a body that breaks the grammar (the context before the
-// arrow), a text form over its own input, a length that does not match (the
-// decoder deletes its own result).
+// arrow, a line longer than 80 columns), a text form over its own input, a
+// length that does not match (the decoder deletes its own result).  Also in
+// a console 100 columns wide, where the screen is still the PC's 80.
 TEST_F(WineTest, ErrorScreensMatchLinux) {
   std::string text;
   for (int i = 0; i < 150; ++i) text += static_cast<char>('a' + i % 26);
@@ -481,10 +487,12 @@ TEST_F(WineTest, ErrorScreensMatchLinux) {
     d->write("SELF.FFF", "not a text form\r\n");
   }
   for (const Args& args : std::vector<Args>{{"Fbroken.fff"}, {"Fcut.fff"}, {"F.\\self.fff"}}) {
-    RunResult w = wineConsole(args, wineDir.path());
-    RunResult l = linuxTerminal(args, linuxDir.path());
-    EXPECT_TRUE(sameConsoleEnd(w, l)) << join(args);
-    EXPECT_EQ(w.exitCode, 1) << join(args);
+    for (int columns : {80, 100}) {
+      RunResult w = wineConsole(args, wineDir.path(), "", "", {}, columns);
+      RunResult l = linuxTerminal(args, linuxDir.path(), "", {}, columns);
+      EXPECT_TRUE(sameConsoleEnd(w, l)) << join(args) << ", " << columns << " columns";
+      EXPECT_EQ(w.exitCode, 1) << join(args);
+    }
   }
   EXPECT_EQ(wineDir.list(), (std::vector<std::string>{"BROKEN.FFF", "BROKEN.TXT", "CUT.FFF", "SELF.FFF"}));
   EXPECT_EQ(wineDir.read("SELF.FFF"), "not a text form\r\n");
