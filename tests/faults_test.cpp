@@ -55,7 +55,8 @@ Unprivileged unprivileged(const std::vector<std::string>& args) {
   }
   u.options.binary = "/usr/bin/setpriv";
   u.args = {"--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
-            "--clear-groups", "--", mirzelBinary()};
+            "--clear-groups", "--"};
+  for (const std::string& word : mirzelCommandWords()) u.args.push_back(word);
   u.args.insert(u.args.end(), args.begin(), args.end());
   return u;
 }

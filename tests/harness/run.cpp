@@ -62,9 +62,43 @@ std::string mirzelBinary() {
 #endif
 }
 
+std::vector<std::string> mirzelLauncher() {
+  std::vector<std::string> words;
+  const char* launcher = std::getenv("MIRZEL_TEST_LAUNCHER");
+  if (launcher == nullptr) return words;
+  std::istringstream in(launcher);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::vector<std::string> mirzelCommandWords() {
+  std::vector<std::string> words = mirzelLauncher();
+  words.push_back(mirzelBinary());
+  return words;
+}
+
+std::string mirzelCommand() {
+  std::string command;
+  for (const std::string& word : mirzelCommandWords()) command += (command.empty() ? "" : " ") + word;
+  return command;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A program's path as execve wants it: a name without '/' looked up in the
+// test's own PATH.
+std::string pathOfProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return name;
+}
 
 // The argv and the clean environment of a run.  Built before fork.
 struct ExecImage {
@@ -74,13 +108,26 @@ struct ExecImage {
 
   ExecImage(const RunOptions& o, const std::vector<std::string>& args, const std::string& dir) {
     path = o.binary.empty() ? mirzelBinary() : o.binary;
-    argStore.push_back(o.argv0);
+    const std::vector<std::string> launcher = o.binary.empty() || o.binaryIsMirzel
+                                                  ? mirzelLauncher()
+                                                  : std::vector<std::string>();
+    if (!launcher.empty()) {
+      argStore = launcher;
+      argStore.push_back(path);
+      path = pathOfProgram(launcher[0]);
+    } else {
+      argStore.push_back(o.argv0);
+    }
     for (const auto& a : args) argStore.push_back(a);
     envStore = {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir};
     for (const auto& e : o.env) envStore.push_back(e);
     // The test's own time zone, so that the program and the test agree on
     // local time (an entry of o.env, coming first, wins).
     if (const char* tz = std::getenv("TZ")) envStore.push_back(std::string("TZ=") + tz);
+    // The kernel that a test build of the program is to run with.
+    if (const char* kernel = std::getenv("MIRZEL_TEST_KERNEL")) {
+      envStore.push_back(std::string("MIRZEL_TEST_KERNEL=") + kernel);
+    }
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
     for (auto& e : envStore) envp.push_back(e.data());

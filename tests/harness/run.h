@@ -60,6 +60,7 @@ Step signalAfter(const std::string& cp437Text, int signal);
 
 struct RunOptions {
   std::string binary;         // default: the mirzel under test
+  bool binaryIsMirzel = false;  // `binary` is a copy of mirzel: it starts through the launcher
   int timeoutMs = 10000;      // the program is killed after this
   int rows = 25, cols = 80;
   std::string argv0 = "mirzel";
@@ -103,8 +104,19 @@ RunResult runWithoutTerminal(const std::vector<std::string>& args, const std::st
                              const std::string& input = "",
                              const RunOptions& options = {});
 
-// The path of the program under test.
+// The path of the program under test: MIRZEL_TEST_BINARY, else the build's.
 std::string mirzelBinary();
+
+// The words that start the program under test in front of its path, from
+// MIRZEL_TEST_LAUNCHER (split at spaces): "qemu-aarch64 -L /usr/aarch64-linux-gnu"
+// for a program built for another CPU, "wine" for one built for Windows;
+// none for the build's own program.
+std::vector<std::string> mirzelLauncher();
+
+// The launcher and the program's path as one command for a shell; and as
+// the words of an argv.
+std::string mirzelCommand();
+std::vector<std::string> mirzelCommandWords();
 
 }  // namespace mirzel_test
 
