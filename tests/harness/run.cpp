@@ -53,8 +53,23 @@ Step signalAfter(const std::string& cp437Text, int signal) {
   return s;
 }
 
+namespace {
+
+// MIRZEL_TEST_BINARY split at spaces.
+std::vector<std::string> testBinaryWords() {
+  std::vector<std::string> words;
+  if (const char* command = std::getenv("MIRZEL_TEST_BINARY")) {
+    std::istringstream in(command);
+    for (std::string word; in >> word;) words.push_back(word);
+  }
+  return words;
+}
+
+}  // namespace
+
 std::string mirzelBinary() {
-  if (const char* override = std::getenv("MIRZEL_TEST_BINARY")) return override;
+  const std::vector<std::string> words = testBinaryWords();
+  if (!words.empty()) return words.back();
 #ifdef MIRZEL_BINARY
   return MIRZEL_BINARY;
 #else
@@ -63,11 +78,8 @@ std::string mirzelBinary() {
 }
 
 std::vector<std::string> mirzelLauncher() {
-  std::vector<std::string> words;
-  const char* launcher = std::getenv("MIRZEL_TEST_LAUNCHER");
-  if (launcher == nullptr) return words;
-  std::istringstream in(launcher);
-  for (std::string word; in >> word;) words.push_back(word);
+  std::vector<std::string> words = testBinaryWords();
+  if (!words.empty()) words.pop_back();
   return words;
 }
 
@@ -124,10 +136,6 @@ struct ExecImage {
     // The test's own time zone, so that the program and the test agree on
     // local time (an entry of o.env, coming first, wins).
     if (const char* tz = std::getenv("TZ")) envStore.push_back(std::string("TZ=") + tz);
-    // The kernel that a test build of the program is to run with.
-    if (const char* kernel = std::getenv("MIRZEL_TEST_KERNEL")) {
-      envStore.push_back(std::string("MIRZEL_TEST_KERNEL=") + kernel);
-    }
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
     for (auto& e : envStore) envp.push_back(e.data());

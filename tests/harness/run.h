@@ -104,13 +104,12 @@ RunResult runWithoutTerminal(const std::vector<std::string>& args, const std::st
                              const std::string& input = "",
                              const RunOptions& options = {});
 
-// The path of the program under test: MIRZEL_TEST_BINARY, else the build's.
+// The program under test is the build's mirzel, or the last word of
+// MIRZEL_TEST_BINARY (split at spaces); the words before it are its
+// launcher, which starts it: "qemu-aarch64 -L /usr/aarch64-linux-gnu" for a
+// program built for another CPU, "wine" for one built for Windows,
+// "env MIRZEL_TEST_KERNEL=ssse3" for the test build with a kernel forced.
 std::string mirzelBinary();
-
-// The words that start the program under test in front of its path, from
-// MIRZEL_TEST_LAUNCHER (split at spaces): "qemu-aarch64 -L /usr/aarch64-linux-gnu"
-// for a program built for another CPU, "wine" for one built for Windows;
-// none for the build's own program.
 std::vector<std::string> mirzelLauncher();
 
 // The launcher and the program's path as one command for a shell; and as
