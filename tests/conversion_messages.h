@@ -105,6 +105,25 @@ const Lines kUnknownCode = {
     "unknown code",
     "I was expecting chr(0) - chr(31), but was not it.",
 };
+const Lines kBadExtension = {
+    "The file extension in the header line holds a drive or",
+    "directory mark (\":\", \"\\\" or \"/\") or a control code.  I will not",
+    "make a file of that name.",
+};
+// Each follows a file's name on its line.
+const Lines kControlCodeName = {
+    "  holds a control code.  I will not make a file of",
+    "such a name: rename the file and try again.",
+};
+const Lines kResultReplaced = {
+    "  is not the file that I made: another program",
+    "replaced or changed it meanwhile.  I leave it as it is.",
+};
+const Lines kScreenFile = {
+    "  is where this run's screen goes (standard output or",
+    "standard error).  I do not write the screen into a file that",
+    "I read or make: send it elsewhere and try again.",
+};
 
 }  // namespace conversion_text
 }  // namespace mirzel_test

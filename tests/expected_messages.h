@@ -130,8 +130,8 @@ const Lines kCaratRangeMessage = {
 };
 const Lines kEPathMessage = {
     "  The Extension cannot hold a drive or directory mark",
-    "(\":\", \"\\\" or \"/\"): I make the text file in the current",
-    "directory, under the name of the software.",
+    "(\":\", \"\\\" or \"/\") or a control code: I make the text file",
+    "in the current directory, under the name of the software.",
 };
 const Lines kEMessage = {
     "  You typed the file name Extension option.  Normally, I",

@@ -5,6 +5,13 @@
 // without a terminal.  Each test checks what the user sees and that nothing
 // is lost: the input as it was, no result where none may be.
 //
+// One table holds the faults that could once end in success with a wrong
+// file: the screen redirected into the input or a result, another run or
+// program at the result's name (made real by the create_race shim), a file
+// size limit, a file rewritten to the same length while it is read, names
+// with control codes, a symbolic link at the text form's name, a hang-up at
+// a question and a terminal left in reverse video.
+//
 // (A full disk, a directory or a symbolic link at the output name and a
 // directory named as the input are tested with the encoder, the decoder and
 // the driver.)
@@ -17,6 +24,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +40,7 @@ namespace mirzel_test {
 namespace {
 
 namespace msg = conversion_text;
+using namespace std::string_literals;
 
 const uid_t kNobody = 65534;
 
@@ -257,6 +269,309 @@ INSTANTIATE_TEST_SUITE_P(Faults, ClosedInput,
                            return std::string(i.param == Question::kDeleteTextFile
                                                   ? "AtDeleteQuestion"
                                                   : "AtHeaderWarning");
+                         });
+
+// --- No run ends in success with a wrong file ------------------------------------------
+
+// Where the screen of a run went: standard output (or the terminal),
+// standard error, or nowhere at all.
+enum class Screen { kStdout, kStderr, kNowhere };
+
+// A file after the run: its bytes, or any bytes when not given.
+struct FileAfter {
+  std::string name;
+  std::optional<std::string> bytes;
+};
+
+struct WrongFileCase {
+  const char* name;
+  std::function<void(const TempDir&)> setup;
+  // A shell command line; "$MIRZEL" is the program (the dynamically linked one
+  // with the shim preloaded when `race` is set).
+  std::string command;
+  bool terminal;
+  std::string race;   // NAME=VALUE for the create_race shim; empty: no shim
+  std::string input;  // standard input of a run without a terminal
+  std::function<std::vector<Step>(const TempDir&)> keys;  // a terminal's key script
+  Screen screen;
+  std::string shown;  // the screen behind the banner
+  int exitCode;
+  std::vector<FileAfter> after;  // every entry of the directory after the run
+  std::function<void(const TempDir&, const RunResult&)> check = nullptr;  // more to check
+};
+std::ostream& operator<<(std::ostream& o, const WrongFileCase& c) { return o << c.name; }
+
+const std::string kOther = "the other run's result";
+
+// A text form made by the program itself from `bytes` as `name`, which is
+// gone again.
+void programTextForm(const TempDir& d, const std::string& name, const std::string& bytes) {
+  d.write(name, bytes);
+  RunResult made = runWithoutTerminal({"F" + name}, d.path());
+  ASSERT_TRUE(exitedWith(made, 0)) << made.describe();
+  ASSERT_EQ(unlink(d.pathOf(name).c_str()), 0);
+}
+
+// A text form of "abc" whose header line records `extension` (3 bytes).
+std::string demoFormWithExtension(const std::string& extension) {
+  model::HeaderFields f;
+  f.binaryLength = 3;
+  f.extension = extension;
+  return model::textFormWith("abc^\r\n", f);
+}
+
+// Rewrites a file to the same length with other bytes, as an editor that
+// truncates and writes again does.
+void rewriteSameLength(const std::string& path) {
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(fwrite(std::string(st.st_size, 'z').data(), 1, st.st_size, f), static_cast<size_t>(st.st_size));
+  fclose(f);
+}
+
+const time_t kLongAgo = 700000000;  // 1992: a later write always changes the time
+
+std::vector<WrongFileCase> wrongFileCases() {
+  const std::string demo = model::kDemoBinary, form = model::kDemoTextForm;
+  const std::string big(150000, 'x');
+  auto demoForm = [](const TempDir& d) { d.write("DEMO.FFF", model::kDemoTextForm); };
+  auto demoBinary = [](const TempDir& d) { d.write("DEMO.BIN", model::kDemoBinary); };
+  const std::string screenFile = text(msg::kScreenFile);
+  const std::string replaced = text(msg::kResultReplaced);
+  const std::string deleteQuestion = "DEMO.FFF" + text(msg::kExistsQuestion);
+  return {
+      // 1: the shell makes the screen's file before the run; it is the result's name.
+      {"ScreenIntoTheResultsEmptyFile", demoForm, "exec \"$MIRZEL\" Fdemo.fff > DEMO.BIN", false,
+       "", "", {}, Screen::kStderr, "DEMO.BIN" + screenFile, 1,
+       {{"DEMO.BIN", ""}, {"DEMO.FFF", form}}},
+      {"ScreenAppendedToTheResult",
+       [](const TempDir& d) {
+         d.write("DEMO.FFF", model::kDemoTextForm);
+         d.write("DEMO.BIN", "the original");
+       },
+       "exec \"$MIRZEL\" Fdemo.fff >> DEMO.BIN", false, "", "", {}, Screen::kStderr,
+       "DEMO.BIN" + screenFile, 1, {{"DEMO.BIN", "the original"}, {"DEMO.FFF", form}}},
+      {"ScreenAndErrorsIntoTheResult", demoForm, "exec \"$MIRZEL\" Fdemo.fff > DEMO.BIN 2>&1",
+       false, "", "", {}, Screen::kNowhere, "", 1, {{"DEMO.BIN", ""}, {"DEMO.FFF", form}}},
+      {"ErrorsIntoTheResult", demoForm, "exec \"$MIRZEL\" Fdemo.fff 2> DEMO.BIN", false, "", "",
+       {}, Screen::kStdout, "DEMO.BIN" + screenFile, 1, {{"DEMO.BIN", ""}, {"DEMO.FFF", form}}},
+      // 1, at a question: the screen is held, so the file still gets nothing.
+      {"ScreenIntoTheResultAfterAQuestion", demoForm,
+       "exec \"$MIRZEL\" Fdemo.fff L50 > DEMO.BIN", false, "", "y\n", {}, Screen::kStderr,
+       text(msg::kOptionsWarning) + text(msg::kYesConvertingLine) + "DEMO.BIN" + screenFile, 1,
+       {{"DEMO.BIN", ""}, {"DEMO.FFF", form}}},
+      // 4: the input is never to change.
+      {"ScreenAppendedToTheInput", demoBinary, "exec \"$MIRZEL\" Fdemo.bin >> DEMO.BIN", false,
+       "", "", {}, Screen::kStderr, "DEMO.BIN" + screenFile, 1, {{"DEMO.BIN", demo}}},
+      // 2 and 3: another run, or another program, at the result's name.
+      {"FileAppearsWhereTheEmptyFileWas",
+       [](const TempDir& d) {
+         d.write("DEMO.FFF", model::kDemoTextForm);
+         d.write("DEMO.BIN", "");
+       },
+       "exec \"$MIRZEL\" Fdemo.fff", false, "MIRZEL_RACE_BYTES=" + kOther, "", {}, Screen::kStdout,
+       "DEMO.BIN" + text(msg::kRefusalMessage), 1, {{"DEMO.BIN", kOther}, {"DEMO.FFF", form}}},
+      {"HardLinkAppearsAtTheResultsName",
+       [](const TempDir& d) {
+         d.write("DEMO.FFF", model::kDemoTextForm);
+         d.write("THIRD", "a third file");
+       },
+       "exec \"$MIRZEL\" Fdemo.fff", false, "MIRZEL_RACE_LINK=THIRD", "", {}, Screen::kStdout,
+       "DEMO.BIN" + text(msg::kRefusalMessage), 1,
+       {{"DEMO.BIN", "a third file"}, {"DEMO.FFF", form}, {"THIRD", "a third file"}}},
+      {"DecodedResultReplacedByAnotherRun", demoForm, "exec \"$MIRZEL\" Fdemo.fff", false,
+       "MIRZEL_RACE_REPLACE=" + kOther, "", {}, Screen::kStdout, "DEMO.BIN" + replaced, 1,
+       {{"DEMO.BIN", kOther}, {"DEMO.FFF", form}}},
+      {"TextFormReplacedByAnotherRun", demoBinary, "exec \"$MIRZEL\" Fdemo.bin", false,
+       "MIRZEL_RACE_REPLACE=" + kOther, "", {}, Screen::kStdout, "DEMO.FFF" + replaced, 1,
+       {{"DEMO.BIN", demo}, {"DEMO.FFF", kOther}}},
+      {"EmptyFileWithAnotherName",
+       [](const TempDir& d) {
+         d.write("DEMO.FFF", model::kDemoTextForm);
+         d.write("OTHER", "");
+         ASSERT_EQ(link(d.pathOf("OTHER").c_str(), d.pathOf("DEMO.BIN").c_str()), 0);
+       },
+       "exec \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout,
+       "DEMO.BIN\r\n" + text(kAccessDenied), 1,
+       {{"DEMO.BIN", ""}, {"DEMO.FFF", form}, {"OTHER", ""}},
+       [](const TempDir& d, const RunResult&) {
+         struct stat st;
+         ASSERT_EQ(stat(d.pathOf("OTHER").c_str(), &st), 0);
+         EXPECT_EQ(st.st_nlink, 2u);
+       }},
+      {"ReadOnlyEmptyFileEvenForRoot",
+       [](const TempDir& d) {
+         d.write("DEMO.FFF", model::kDemoTextForm);
+         d.write("DEMO.BIN", "");
+         ASSERT_EQ(chmod(d.pathOf("DEMO.BIN").c_str(), 0444), 0);
+       },
+       "exec \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout,
+       "DEMO.BIN\r\n" + text(kAccessDenied), 1, {{"DEMO.BIN", ""}, {"DEMO.FFF", form}}},
+      // 5: a write past the file size limit is a full disk, with its message.
+      {"FileSizeLimit", [big](const TempDir& d) { d.write("BIG.BIN", big); },
+       "ulimit -f 100; exec \"$MIRZEL\" Fbig.bin", false, "", "", {}, Screen::kStdout,
+       text(msg::kDiskFullMessage), 1, {{"BIG.BIN", big}, {"BIG.FFF", std::nullopt}},
+       [](const TempDir& d, const RunResult&) {
+         EXPECT_LE(d.read("BIG.FFF").size(), 102400u);
+       }},
+      // 6 and 7: rewritten to the same length while the run waits at its question.
+      {"InputRewrittenToTheSameLength",
+       [](const TempDir& d) {
+         d.write("DEMO.BIN", model::kDemoBinary);
+         d.setModified("DEMO.BIN", kLongAgo);
+         d.write("DEMO.FFF", "an older text form");
+       },
+       "exec \"$MIRZEL\" Fdemo.bin", true, "", "",
+       [deleteQuestion](const TempDir& d) {
+         Step s = after(deleteQuestion, "y");
+         const std::string path = d.pathOf("DEMO.BIN");
+         s.action = [path] { rewriteSameLength(path); };
+         return std::vector<Step>{s};
+       },
+       Screen::kStdout,
+       deleteQuestion + text(msg::kDeletingMessage) + "DEMO.BIN\r\n" + text(kNotSameDevice), 1,
+       {{"DEMO.BIN", std::string(8, 'z')}, {"DEMO.FFF", std::nullopt}},
+       [form](const TempDir& d, const RunResult&) {
+         EXPECT_NE(d.read("DEMO.FFF").substr(72, 1), std::string(1, form[72]));  // unfinished
+       }},
+      {"TextFormRewrittenToTheSameLength",
+       [](const TempDir& d) {
+         d.write("DEMO.FFF", model::kDemoTextForm);
+         d.setModified("DEMO.FFF", kLongAgo);
+       },
+       "exec \"$MIRZEL\" Fdemo.fff L50", true, "", "",
+       [](const TempDir& d) {
+         Step s = after(text(msg::kOptionsWarning), "y");
+         const std::string path = d.pathOf("DEMO.FFF");
+         s.action = [path] {
+           std::string changed = model::kDemoTextForm;
+           changed[75] = 'B';  // the first byte of the body
+           FILE* f = fopen(path.c_str(), "wb");
+           fwrite(changed.data(), 1, changed.size(), f);
+           fclose(f);
+         };
+         return std::vector<Step>{s};
+       },
+       Screen::kStdout,
+       text(msg::kOptionsWarning) + text(msg::kYesConvertingLine) + "DEMO.FFF\r\n" +
+           text(kNotSameDevice),
+       1, {{"DEMO.BIN", ""}, {"DEMO.FFF", "mirzel" + form.substr(6, 69) + "B" + form.substr(76)}}},
+      // 8: names with control codes are made nowhere; names DOS cannot hold still are on Linux.
+      {"TextExtensionWithDelete", demoBinary, "exec \"$MIRZEL\" Fdemo.bin \"$(printf 'Ea\\177')\"",
+       false, "", "", {}, Screen::kStdout,
+       std::string(" Fdemo.bin Ea\x7f") + "\r\n" + text(kEPathMessage), 1, {{"DEMO.BIN", demo}}},
+      {"RecordedExtensionWithDelete",
+       [](const TempDir& d) { d.write("DEMO.B\x7f", model::kDemoBinary); },
+       "exec \"$MIRZEL\" \"$(printf 'Fdemo.b\\177')\"", false, "", "", {}, Screen::kStdout,
+       "DEMO.B\x7f" + text(msg::kControlCodeName), 1, {{"DEMO.B\x7f", demo}}},
+      {"HeaderExtensionWithEscape",
+       [](const TempDir& d) { d.write("DEMO.FFF", demoFormWithExtension("B\x1bN")); },
+       "exec \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout, text(msg::kBadExtension),
+       1, {{"DEMO.FFF", demoFormWithExtension("B\x1bN")}}},
+      {"HeaderExtensionWithCrLf",
+       [](const TempDir& d) { d.write("DEMO.FFF", demoFormWithExtension("\r\nX")); },
+       "exec \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout, text(msg::kBadExtension),
+       1, {{"DEMO.FFF", demoFormWithExtension("\r\nX")}}},
+      {"HeaderExtensionWithBellAndDelete",
+       [](const TempDir& d) { d.write("DEMO.FFF", demoFormWithExtension("\a\x7f\0"s)); },
+       "exec \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout, text(msg::kBadExtension),
+       1, {{"DEMO.FFF", demoFormWithExtension("\a\x7f\0"s)}}},
+      {"ExtensionDosCannotHoldStillDecodes",
+       [](const TempDir& d) { programTextForm(d, "x.c++", "int main() {}\n"); },
+       "exec \"$MIRZEL\" Fx.fff", false, "", "", {}, Screen::kStdout,
+       text(msg::kSoftwareMadeBox), 0, {{"X.C++", "int main() {}\n"}, {"X.FFF", std::nullopt}}},
+      // 9: a symbolic link at the text form's name, before the question.
+      {"SymbolicLinkAtTheTextFormsName",
+       [](const TempDir& d) {
+         d.write("DEMO.BIN", model::kDemoBinary);
+         d.write("ELSEWHERE", "kept");
+         d.symlink("ELSEWHERE", "DEMO.FFF");
+       },
+       "exec \"$MIRZEL\" Fdemo.bin", false, "", "y\n", {}, Screen::kStdout,
+       "DEMO.FFF\r\n" + text(kAccessDenied), 1,
+       {{"DEMO.BIN", demo}, {"DEMO.FFF", "kept"}, {"ELSEWHERE", "kept"}},
+       [](const TempDir& d, const RunResult&) {
+         EXPECT_TRUE(std::filesystem::is_symlink(d.pathOf("DEMO.FFF")));
+       }},
+      // 10: a hang-up while the question waits is the end of keyboard input.
+      {"HangUpAtTheQuestion",
+       [](const TempDir& d) {
+         d.write("DEMO.BIN", model::kDemoBinary);
+         d.write("DEMO.FFF", "an older text form");
+       },
+       "exec \"$MIRZEL\" Fdemo.bin", true, "", "",
+       [deleteQuestion](const TempDir&) {
+         return std::vector<Step>{signalAfter(deleteQuestion, SIGHUP)};
+       },
+       Screen::kStdout, deleteQuestion + text(kNoKeyMessage), 1,
+       {{"DEMO.BIN", demo}, {"DEMO.FFF", "an older text form"}}},
+      // 11: a terminal left in reverse video.
+      {"ReverseVideoLeftBeforeTheRun", demoBinary,
+       "printf '\\033[7m'; exec \"$MIRZEL\" Fdemo.bin", true, "", "", {}, Screen::kStdout,
+       text(msg::kTextFormMadeBox), 0, {{"DEMO.BIN", demo}, {"DEMO.FFF", std::nullopt}},
+       [](const TempDir&, const RunResult& r) {
+         for (int row = 0; row < 25; ++row)
+           EXPECT_EQ(r.reversed[row].find('R'), std::string::npos) << "row " << row;
+       }},
+  };
+}
+
+class WrongFile : public ::testing::TestWithParam<WrongFileCase> {};
+
+TEST_P(WrongFile, NoSuccessAndNothingLost) {
+  const WrongFileCase& c = GetParam();
+  TempDir d;
+  c.setup(d);
+  if (HasFatalFailure()) return;
+  RunOptions o;
+  o.binary = "/bin/sh";
+  o.argv0 = "sh";
+  std::string program = mirzelBinary();
+  if (!c.race.empty()) {
+#ifdef MIRZEL_CREATE_RACE
+    program = MIRZEL_DYNAMIC_BINARY;
+    // Under the sanitizers their runtime need not come first for the shim.
+    o.env = {"LD_PRELOAD=" MIRZEL_CREATE_RACE, c.race,
+             "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+#else
+    GTEST_FAIL() << "the create_race shim is not built";
+#endif
+  }
+  o.env.push_back("MIRZEL=" + program);
+  const std::vector<std::string> args = {"-c", c.command};
+  RunResult r = c.terminal ? runInTerminal(args, d.path(), c.keys ? c.keys(d) : std::vector<Step>{}, o)
+                           : runWithoutTerminal(args, d.path(), c.input, o);
+  EXPECT_FALSE(r.timedOut) << r.describe();
+  EXPECT_TRUE(exitedWith(r, c.exitCode));
+  RunResult shown = r;
+  if (c.screen == Screen::kStderr) {
+    shown.transcript = teletypeTranscript(r.stderrBytes);
+    EXPECT_EQ(r.stdoutBytes, "");
+  } else if (!c.terminal) {
+    EXPECT_EQ(r.stderrBytes, "");
+  }
+  if (c.screen == Screen::kNowhere) {
+    EXPECT_EQ(r.stdoutBytes + r.stderrBytes, "");
+  } else {
+    EXPECT_EQ(showBytes(afterBanner(shown)), showBytes(c.shown)) << r.describe();
+  }
+  std::vector<std::string> names;
+  for (const FileAfter& f : c.after) {
+    names.push_back(f.name);
+    if (f.bytes && d.exists(f.name)) {
+      EXPECT_EQ(showBytes(d.read(f.name)), showBytes(*f.bytes)) << f.name;
+    }
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(d.list(), names);
+  if (c.check) c.check(d, r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WrongFile, ::testing::ValuesIn(wrongFileCases()),
+                         [](const ::testing::TestParamInfo<WrongFileCase>& i) {
+                           return std::string(i.param.name);
                          });
 
 }  // namespace

@@ -273,7 +273,8 @@ TEST_F(HostStreams, FileChangedWhileReadFailsTheRun) {
     RunResult r = runInTerminal({"Fa.bin"}, d.path(), {answer});
     EXPECT_TRUE(exitedWith(r, 1)) << c.name << r.describe();
     EXPECT_EQ(showBytes(afterBanner(r)), showBytes("A.FFF" + text(kExistsQuestion) +
-                                                   text(kDeletingMessage) + text(kNotSameDevice)))
+                                                   text(kDeletingMessage) + "A.BIN\r\n" +
+                                                   text(kNotSameDevice)))
         << c.name;
   }
 }

@@ -180,6 +180,7 @@ TEST_F(Manual, QuotesEveryMessage) {
       {"CaratRange", ::kCaratRangeMessage},
       {"CaratRangeLastLine", ::kCaratRangeMessageLastLine},
       {"E", ::kEMessage},
+      {"EPath", ::kEPathMessage},
       {"PlusRange", ::kPlusRangeMessage},
       {"PlusRangeLastLine", ::kPlusRangeMessageLastLine},
       {"Hash", ::kHashMessage},
@@ -209,6 +210,8 @@ TEST_F(Manual, QuotesEveryMessage) {
       {"MissingLineFeed", ::kMissingLineFeedMessage},
       {"UnknownCode", ::kUnknownCodeMessage},
       {"BadExtension", ::kBadExtensionMessage},
+      {"ControlCodeName", ::kControlCodeNameMessage},
+      {"ResultReplaced", ::kResultReplacedMessage},
       {"SoftwareMade", ::kSoftwareMadeBox},
       // The hosts' own messages.
       {"NoKey", "No key can be read: the keyboard input has ended.\r\n"},
@@ -216,6 +219,7 @@ TEST_F(Manual, QuotesEveryMessage) {
       {"TailWithCarriageReturn",
        "The command line holds a carriage return, which would end it early.\r\n"},
       {"Needs386", "386 or above needed.\r\n"},
+      {"ScreenFile", "  is where this run's screen goes (standard output or\r\n"},
   };
   for (uint16_t code = 0; code <= 18; ++code)
     messages.push_back({"DosError", ::dosErrorMessage(code)});

@@ -84,8 +84,8 @@ const char kEMessage[] =
 
 const char kEPathMessage[] =
     "  The Extension cannot hold a drive or directory mark" "\r\n"
-    "(\":\", \"\\\" or \"/\"): I make the text file in the current" "\r\n"
-    "directory, under the name of the software." "\r\n";
+    "(\":\", \"\\\" or \"/\") or a control code: I make the text file" "\r\n"
+    "in the current directory, under the name of the software." "\r\n";
 
 #define PLUS_RANGE_LAST_LINE \
     "The plus sign \"+\" cannot be replaced by a number." "\r\n"

@@ -132,8 +132,9 @@ const uint8_t* readTextExtension(const uint8_t* p) {
   for (int i = 0; i < 4; ++i) settings.textExtension[i] = 0;
   if (isBlank(*p)) failWithMessage(kEMessage, p + 1);
   for (int i = 0; i < 3 && (i == 0 || !isBlank(*p)); ++i) {
-    // The text file is made in the current directory, under its own name.
-    if (*p == ':' || *p == '\\' || *p == '/') failWithMessage(kEPathMessage, p + 1);
+    // The text file is made in the current directory, under a name that
+    // can be typed and shown.
+    if (*p == ':' || *p == '\\' || *p == '/' || isControlCode(*p)) failWithMessage(kEPathMessage, p + 1);
     settings.textExtension[i] = *p++;
   }
   return p;

@@ -32,6 +32,15 @@ struct FileNameParts {
 extern ConversionSettings settings;
 extern FileNameParts fileName;
 
+// A control code (01h-1Fh, 7Fh): no name that the program makes holds one,
+// so every name it makes can be typed and shown.
+inline bool isControlCode(uint8_t c) { return (c >= 0x01 && c <= 0x1F) || c == 0x7F; }
+inline bool holdsControlCode(const char* name) {
+  for (; *name != 0; ++name)
+    if (isControlCode(static_cast<uint8_t>(*name))) return true;
+  return false;
+}
+
 // Reads the command tail up to its CR and fills `settings` and `fileName`,
 // starting from the defaults and an empty name.
 // A blank tail shows the help screen, "+++" the character chart, and a bad

@@ -63,22 +63,41 @@ const uint8_t* dosCommandTail();
 // a file is opened: a directory or a device is refused with error 5.
 bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error);
 
-// Function 3Ch, attribute 0: creates the file or truncates an existing one.
-// Never writes through a symbolic link at the name (refused with error 5).
-bool dosCreate(const char* name, uint16_t& handle, uint16_t& error);
-
 // Function 5Bh, attribute 0: creates the file only where the name is free;
-// a file already there is error 80 (kFileExists) and stays untouched.
+// a file already there is error 80 (kFileExists) and stays untouched.  No
+// result is ever made by truncating a file that is there (function 3Ch):
+// the empty file that DOS's create would replace is deleted first
+// (dosDeleteEmpty).  Never writes through a symbolic link at the name
+// (refused with error 5).
 const uint16_t kFileExists = 80;
 bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error);
 
 // Function 3Eh.
 bool dosClose(uint16_t handle, uint16_t& error);
 
-// Function 41h.  Only a file is deleted: anything else is error 5.
+// Function 41h.  Only a file is deleted: anything else, and a symbolic link
+// at the name, is error 5.
 bool dosDelete(const char* name, uint16_t& error);
 
+// The test whether a result's name is taken (functions 3Dh, 42h, 3Eh): true
+// with the file's length when a file is there; error 2 when nothing is.  A
+// directory or a device at the name is error 5, and so is a symbolic link,
+// which no result is ever made through.
+bool dosFindResult(const char* name, uint32_t& length, uint16_t& error);
+
+// Function 41h for the empty file at a result's name, which the create of
+// DOS would replace: deletes it only while it is a file of no bytes that the
+// user may write and that has no other name.  A file with bytes stays, with
+// error kFileNotEmpty; a read-only file, one with another name (a hard link),
+// a symbolic link, a directory or a device is error 5; nothing there is 2.
+const uint16_t kFileNotEmpty = 256;  // above every DOS error code
+bool dosDeleteEmpty(const char* name, uint16_t& error);
+
 // Function 3Fh into / function 40h from a buffer in the program's own data.
+// Where another program can change a file while the run reads it, a read
+// at the end of a file opened with dosOpenRead (one that returns no byte)
+// fails with error 17 when the file was changed since it was opened, even
+// to the same length.
 bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count,
              uint16_t& bytesRead, uint16_t& error);
 bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count,
@@ -106,7 +125,8 @@ bool dosSetFileTime(uint16_t handle, uint16_t date, uint16_t time,
 
 // Whether `name` names the very file that `handle` has open (same file
 // through another spelling, the case-insensitive lookup or a link).  False
-// when the name names no file.
+// when the name names no file.  A run checks with it before it reports
+// success that its result is still the file at the result's name.
 bool dosIsSameFile(uint16_t handle, const char* name);
 
 // --- BIOS video, page 0 (int 10h 0Eh, 02h, 09h) and keyboard (int 16h 00h) --

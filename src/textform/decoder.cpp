@@ -22,6 +22,7 @@ const uint32_t kContextLength = 80;
 uint16_t inputHandle;  // the text form, open for reading
 char outputName[kTypedNameSize];
 uint16_t outputHandle;
+uint32_t bytesWritten;  // to the output file, all told
 
 // Where the body's reader stands: the input block holds `count` bytes from
 // its start, of which those before `position` have been taken; `waiting`
@@ -38,7 +39,7 @@ struct Cursor {
 [[gnu::noinline]] Cursor readBlock(Cursor c) {
   uint16_t bytesRead, error;
   if (!dosReadWork(inputHandle, kInputBlock, static_cast<uint16_t>(kBlockSize), bytesRead, error)) {
-    reportDosError(error);
+    reportDosErrorFor(fileName.typedName, error);  // 17: it changed while it was read
   }
   c.position = 0;
   c.count = bytesRead;
@@ -61,6 +62,7 @@ inline int readBodyByte(Cursor& c) {
     reportDosError(error);
   }
   if (written != waiting) reportDosError(0);
+  bytesWritten += written;
 }
 
 inline void output(Cursor& c, uint8_t byte) {
@@ -174,7 +176,8 @@ uint32_t decodeBody() {
 
 // The name part of the typed name with the header line's extension, up to
 // its first NUL.  The extension comes from outside, so a drive or directory
-// mark in it is refused: the result stays in the current directory.
+// mark or a control code in it is refused: the result stays in the current
+// directory, under a name that can be typed and shown.
 void formOutputName() {
   uint16_t length = 0;
   for (uint16_t i = fileName.namePart; i < fileName.extensionPosition; ++i) {
@@ -183,34 +186,58 @@ void formOutputName() {
   for (uint16_t i = 0; i < 3; ++i) {
     uint8_t c = headerLine.bytes[kExtensionOffset + i];
     if (c == 0) break;
-    if (c == ':' || c == '\\' || c == '/') failWithMessage(kBadExtensionMessage);
+    if (c == ':' || c == '\\' || c == '/' || isControlCode(c)) failWithMessage(kBadExtensionMessage);
     outputName[length++] = static_cast<char>(c);
   }
   outputName[length] = 0;
+  if (holdsControlCode(outputName)) {
+    printText(outputName);
+    failWithMessage(kControlCodeNameMessage);
+  }
 }
 
-// A non-empty file at the name is never replaced; an empty one is, as the
-// create of DOS replaces it.  The create takes a free name only, so a file
-// that appears there after the check is met at the next check.
+[[noreturn]] void refuseExistingFile() {
+  printText(outputName);
+  failWithMessage(kRefusalMessage);
+}
+
+// A non-empty file at the name is never replaced.  An empty one is, as the
+// create of DOS replaces it, but never written into: it is deleted while it
+// is still empty, writable and of one name, and the result is made anew.
+// The create takes a free name only, so a file that appears there after the
+// check is met at the next check, as if it had been there all along.
 void makeOutputFile() {
-  uint16_t handle, error;
+  uint16_t error;
   for (int check = 0; check < kNameChecks; ++check) {
-    if (dosOpenRead(outputName, handle, error)) {
-      uint32_t length = 0;
-      dosSeek(handle, kSeekFromEnd, 0, length, error);
-      if (length != 0) {
-        printText(outputName);
-        failWithMessage(kRefusalMessage);
+    uint32_t length;
+    if (dosFindResult(outputName, length, error)) {
+      if (length != 0) refuseExistingFile();
+      if (!dosDeleteEmpty(outputName, error)) {
+        if (error == kFileNotEmpty) refuseExistingFile();
+        if (error == kFileNotFound || error == kFileExists) continue;  // it changed: look again
+        break;
       }
-      dosClose(handle, error);
-      if (dosCreate(outputName, outputHandle, error)) return;
+    } else if (error != kFileNotFound) {
       break;
     }
-    if (error != kFileNotFound) break;
     if (dosCreateNew(outputName, outputHandle, error)) return;
     if (error != kFileExists) break;
   }
   reportDosErrorFor(outputName, error);
+}
+
+// Before the run says success: the file at the output name is still the one
+// made here, with the bytes written here and no more.  Another program (or a
+// run making the same name at once) may have put its own file there; that
+// file is left as it is.
+void checkOutputIsOurs() {
+  uint32_t length = 0;
+  uint16_t error;
+  if (!dosSeek(outputHandle, kSeekFromEnd, 0, length, error)) reportDosError(error);
+  if (length == bytesWritten && dosIsSameFile(outputHandle, outputName)) return;
+  dosClose(outputHandle, error);
+  printText(outputName);
+  failWithMessage(kResultReplacedMessage);
 }
 
 // The restored length, as three nibble pairs, against offsets 10 to 15: a
@@ -229,6 +256,7 @@ bool lengthMatchesHeader(uint32_t length) {
 
 void decodeTextForm(uint16_t textFormHandle) {
   inputHandle = textFormHandle;
+  bytesWritten = 0;
   formOutputName();
   makeOutputFile();
   const uint32_t waiting = decodeBody();
@@ -238,11 +266,13 @@ void decodeTextForm(uint16_t textFormHandle) {
   dosClose(inputHandle, error);
   uint32_t length = 0;
   // A host that holds writes back sends them out here, so a full disk may
-  // show at this seek.
+  // show at this seek.  The restored length is what was written: the final
+  // check tells whether the file still holds it.
   if (!dosSeek(outputHandle, kSeekFromEnd, 0, length, error)) reportDosError(error);
-  if (lengthMatchesHeader(length) || settings.ignoreLength) {
+  if (lengthMatchesHeader(bytesWritten) || settings.ignoreLength) {
     dosSetFileTime(outputHandle, getWord(headerLine, kDateOffset), getWord(headerLine, kTimeOffset),
                    error);
+    checkOutputIsOurs();
     dosClose(outputHandle, error);
     exitWithMessage(kSoftwareMadeBox);
   }

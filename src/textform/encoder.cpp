@@ -71,7 +71,11 @@ void refuseAmbiguousMarks() {
 }
 
 uint16_t inputHandle;  // the binary file, open for reading
+// The binary file's name as typed: the typed name is given the text
+// extension before the text file is made.
+char inputName[kTypedNameSize];
 uint16_t textHandle;
+uint32_t bodyWritten;  // bytes of the body written to the text file
 
 void writeHeaderLine() {
   uint16_t written, error;
@@ -87,6 +91,32 @@ void writePending(uint32_t pending) {
     reportDosError(error);
   }
   if (written != pending) reportDosError(0);
+  bodyWritten += written;
+}
+
+// Reads a block of the binary file; a failure (17: it changed meanwhile) is
+// shown after its name.
+uint16_t readInput(uint16_t wanted) {
+  uint16_t count, error;
+  if (!dosReadWork(inputHandle, kInputBlock, wanted, count, error)) reportDosErrorFor(inputName, error);
+  return count;
+}
+
+// Neither the text file's name nor the extension that the header line
+// records may hold a control code: the text form could not be converted
+// back under it.
+void refuseControlCodeNames() {
+  const char* extension = fileName.typedName + fileName.extensionPosition;
+  bool refused = false;
+  for (uint16_t i = fileName.namePart; i < fileName.extensionPosition; ++i) {
+    if (isControlCode(static_cast<uint8_t>(fileName.typedName[i]))) refused = true;
+  }
+  for (int i = 0; i < 3 && extension[i] != 0; ++i) {
+    if (isControlCode(static_cast<uint8_t>(extension[i]))) refused = true;
+  }
+  if (!refused) return;
+  printText(fileName.typedName);
+  failWithMessage(kControlCodeNameMessage);
 }
 
 // Fills the header line from the binary file and the settings, and gives the
@@ -124,12 +154,14 @@ void makeTextFile(const char* name) {
     printText(name);
     failWithMessage(kSameFileMessage);
   }
-  uint16_t handle, error;
+  uint16_t error;
   // The create takes only a free name, so a file that appears there after
   // the check is met at the next check as if it had been there all along.
+  // A symbolic link, a directory or a device at the name is refused before
+  // the question.
   for (int check = 0; check < kNameChecks; ++check) {
-    if (dosOpenRead(name, handle, error)) {
-      dosClose(handle, error);
+    uint32_t length;
+    if (dosFindResult(name, length, error)) {
       printText(name);
       printText(kExistsQuestion);
       if (!askYesNo()) failWithMessage(kNotDeletedMessage);
@@ -213,9 +245,8 @@ void writeBody(const Element* table, uint32_t length) {
   uint32_t dueAt = lineLength != 0 ? lineLength : kWriteThreshold;
   while (remaining != 0) {
     const uint16_t wanted = static_cast<uint16_t>(remaining < kBlockSize ? remaining : kBlockSize);
-    uint16_t count, error;
-    if (!dosReadWork(inputHandle, kInputBlock, wanted, count, error)) reportDosError(error);
-    if (count != wanted) reportDosError(kFileChanged);
+    const uint16_t count = readInput(wanted);
+    if (count != wanted) reportDosErrorFor(inputName, kFileChanged);
     remaining -= count;
     uint32_t i = 0;
     while (i < count) {
@@ -242,17 +273,16 @@ void writeBody(const Element* table, uint32_t length) {
       dueAt = lineLength != 0 ? pending + lineLength : kWriteThreshold;
     }
   }
-  // Not one byte more than the header line records.
-  uint16_t count, error;
-  if (!dosReadWork(inputHandle, kInputBlock, 1, count, error)) reportDosError(error);
-  if (count != 0) reportDosError(kFileChanged);
+  // Not one byte more than the header line records; a host that can tell
+  // fails this read when the file was rewritten, even to the same length.
+  if (readInput(1) != 0) reportDosErrorFor(inputName, kFileChanged);
   if (pending != 0) {
     putSoftLineBreak(carat, pending);
     writePending(pending);
   }
 }
 
-void finishHeaderLine() {
+void finishHeaderLine(const char* textName) {
   uint16_t error;
   dosClose(inputHandle, error);
   uint32_t textLength, position;
@@ -261,13 +291,23 @@ void finishHeaderLine() {
   headerLine.bytes[kCheckOffset] = headerCheckCharacter(headerLine);
   if (!dosSeek(textHandle, kSeekFromStart, 0, position, error)) reportDosError(error);
   writeHeaderLine();
+  // Before the success box: the file at the text file's name is still the
+  // one made here, holding what was written here and no more.  Another
+  // program's file there is left as it is.
+  if (textLength == kHeaderLineSize + bodyWritten && dosIsSameFile(textHandle, textName)) return;
+  dosClose(textHandle, error);
+  printText(textName);
+  failWithMessage(kResultReplacedMessage);
 }
 
 }  // namespace
 
 void encodeFile(uint16_t binaryHandle) {
   inputHandle = binaryHandle;
+  bodyWritten = 0;
+  for (uint16_t i = 0; i < kTypedNameSize; ++i) inputName[i] = fileName.typedName[i];
   refuseAmbiguousMarks();
+  refuseControlCodeNames();
   const uint32_t length = prepareHeaderLine();
   const char* textName = fileName.typedName + fileName.namePart;
   makeTextFile(textName);
@@ -275,6 +315,6 @@ void encodeFile(uint16_t binaryHandle) {
   Element table[256];
   buildElementTable(table);
   writeBody(table, length);
-  finishHeaderLine();
+  finishHeaderLine(textName);
   exitWithMessage(kTextFormMadeBox);
 }

@@ -104,7 +104,17 @@ const char kUnknownCodeMessage[] =
 
 const char kBadExtensionMessage[] =
     "The file extension in the header line holds a drive or\r\n"
-    "directory mark (\":\", \"\\\" or \"/\").  I will not make a file there.\r\n";
+    "directory mark (\":\", \"\\\" or \"/\") or a control code.  I will not\r\n"
+    "make a file of that name.\r\n";
+
+// Both follow a file's name on its screen line.
+const char kControlCodeNameMessage[] =
+    "  holds a control code.  I will not make a file of\r\n"
+    "such a name: rename the file and try again.\r\n";
+
+const char kResultReplacedMessage[] =
+    "  is not the file that I made: another program\r\n"
+    "replaced or changed it meanwhile.  I leave it as it is.\r\n";
 
 const char kSoftwareMadeBox[] =
     CP_TL CP_H10 CP_H10 CP_H10 CP_H10 CP_H CP_TR "\r\n"

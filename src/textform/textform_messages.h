@@ -25,6 +25,8 @@ extern const char kMissingAfterHashMessage[];
 extern const char kMissingLineFeedMessage[];
 extern const char kUnknownCodeMessage[];
 extern const char kBadExtensionMessage[];
+extern const char kControlCodeNameMessage[];
+extern const char kResultReplacedMessage[];
 extern const char kSoftwareMadeBox[];
 
 #endif

@@ -361,6 +361,29 @@ TEST_F(DosBoxTest, TextFormOverItsOwnInputIsRefused) {
   EXPECT_EQ(dosDir.read("SELF.FFF"), "not a text form\r\n");
 }
 
+// DOS 2 has no canonical name to ask for (function 60h came with DOS 3): the
+// same-file test makes both names absolute from the current drive and
+// directory, so every spelling of the input in the current directory is
+// refused as Linux refuses "Fall.fff" (where C:\ is the root of the file
+// system, not the test's directory), and the input is kept.
+TEST_F(DosBoxTest, TextFormOverItsOwnInputIsRefusedUnderDos2) {
+  put("ALL.FFF", "a binary file named like a text form\r\n", TempDir::localTime(2003, 3, 3, 3, 3, 4));
+  const std::vector<std::string> spellings = {"Fc:all.fff", "Fc:\\all.fff", "F.\\all.fff",
+                                              "Fall.fff", "Fc:\\.\\all.fff"};
+  std::vector<DosStep> steps = {{"", "VER SET 2 11", false}};
+  for (const std::string& s : spellings) steps.push_back({"", join({s}), true});
+  steps.push_back({"", "VER SET 5 0", false});
+  DosRun dos = dosRun(steps);
+  ASSERT_EQ(dos.steps.size(), spellings.size() + 2);
+  const RunResult posix = linuxRun({"Fall.fff"});
+  for (size_t i = 0; i < spellings.size(); ++i) {
+    EXPECT_TRUE(sameEnd(dos.steps[i + 1], posix)) << spellings[i];
+    EXPECT_EQ(dos.steps[i + 1].exitCode, 1) << spellings[i] << "\n" << dos.describe();
+  }
+  EXPECT_EQ(dosDir.read("ALL.FFF"), "a binary file named like a text form\r\n");
+  EXPECT_TRUE(sameFiles());
+}
+
 // With less than 64 KB free behind the program, every run ends after the
 // banner with the not-enough-memory message; nothing is created.
 TEST_F(DosBoxTest, NotEnoughMemory) {
@@ -441,7 +464,7 @@ TEST_F(DosBoxTest, DevicesDirectoriesAndPathMarksAreRefusedAsOnLinux) {
 // decoder deletes the file that it made, whether the name was free (made by
 // the create that takes only a free name) or held an empty file (replaced),
 // and the message says why; as on Linux.  A header whose extension holds a
-// directory mark makes nothing at all.
+// directory mark or a control code makes nothing at all.
 TEST_F(DosBoxTest, DecoderDeletesOnlyItsOwnWrongLengthResultAsOnLinux) {
   const Fixture& f = fixtures()[3];  // LONG.TXT: plain text, one byte a character
   put(f);
@@ -453,6 +476,8 @@ TEST_F(DosBoxTest, DecoderDeletesOnlyItsOwnWrongLengthResultAsOnLinux) {
   cut.erase(at, 1);  // one byte less than the header says
   std::string marked = form;
   marked[36] = '\\';  // the extension in the header line
+  std::string control = form;
+  control[37] = '\x1b';
   for (TempDir* d : {&dosDir, &linuxDir}) {
     std::remove(d->pathOf("LONG.TXT").c_str());
     std::remove(d->pathOf("LONG.FFF").c_str());
@@ -460,6 +485,7 @@ TEST_F(DosBoxTest, DecoderDeletesOnlyItsOwnWrongLengthResultAsOnLinux) {
     d->write("EMPTY.FFF", cut);
     d->write("EMPTY.TXT", "");
     d->write("MARKED.FFF", marked);
+    d->write("CONTROL.FFF", control);
   }
   // The changed extension no longer matches the header's check character:
   // the run asks first whether to go on anyway, and Y takes it to the mark.
@@ -468,7 +494,7 @@ TEST_F(DosBoxTest, DecoderDeletesOnlyItsOwnWrongLengthResultAsOnLinux) {
     std::string keys;  // the same for DOS and Linux: answers to questions
   };
   const std::vector<Command> commands = {
-      {{"Fcut.fff"}, ""}, {{"Fempty.fff"}, ""}, {{"Fmarked.fff"}, "y"}};
+      {{"Fcut.fff"}, ""}, {{"Fempty.fff"}, ""}, {{"Fmarked.fff"}, "y"}, {{"Fcontrol.fff"}, "y"}};
   std::vector<DosStep> steps;
   for (const Command& c : commands) steps.push_back({c.keys, join(c.args), true});
   DosRun dos = dosRun(steps);
@@ -481,7 +507,8 @@ TEST_F(DosBoxTest, DecoderDeletesOnlyItsOwnWrongLengthResultAsOnLinux) {
     EXPECT_EQ(dos.steps[i].exitCode, 1) << join(commands[i].args) << "\n" << dos.describe();
   }
   EXPECT_TRUE(sameFiles());
-  EXPECT_EQ(dosDir.list(), (std::vector<std::string>{"CUT.FFF", "EMPTY.FFF", "MARKED.FFF"}));
+  EXPECT_EQ(dosDir.list(),
+            (std::vector<std::string>{"CONTROL.FFF", "CUT.FFF", "EMPTY.FFF", "MARKED.FFF"}));
 }
 
 // The start of MIRZEL.EXE on a processor older than a 386, run under DOSBox

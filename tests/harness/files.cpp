@@ -97,7 +97,8 @@ std::vector<std::string> TempDir::list() const {
   std::vector<std::string> out;
   for (auto it = fs::recursive_directory_iterator(path_); it != fs::recursive_directory_iterator();
        ++it) {
-    std::string rel = fs::relative(it->path(), path_).string();
+    // Lexically: a symbolic link is listed under its own name, not its target's.
+    std::string rel = it->path().lexically_relative(path_).string();
     if (it->is_directory() && !it->is_symlink()) rel += '/';
     out.push_back(rel);
   }

@@ -1,7 +1,14 @@
-// Preloaded into a dynamically linked mirzel: the first exclusive create
-// finds that another run has just made a file at that name, as happens when
-// two runs make the same result at once.  The other run's bytes come from
-// MIRZEL_RACE_BYTES.
+// Preloaded into a dynamically linked mirzel: at the first exclusive create
+// another program acts at the result's name, as happens when two runs make
+// the same result at once.  What it does comes from the environment:
+//   MIRZEL_RACE_BYTES=text    just before the create, it makes a file there
+//                             holding the text (another run was faster);
+//   MIRZEL_RACE_LINK=path     just before the create, it puts a hard link to
+//                             that file there;
+//   MIRZEL_RACE_REPLACE=text  just after the create, it removes the new,
+//                             still empty result and makes its own file there
+//                             holding the text (another run took the empty
+//                             file for one it may replace).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -15,20 +22,26 @@ bool raced = false;
 
 using OpenFunction = int (*)(const char*, int, ...);
 
+void makeFile(OpenFunction next, const char* path, const char* bytes) {
+  int other = next(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (other < 0) return;
+  ssize_t ignored = write(other, bytes, strlen(bytes));
+  (void)ignored;
+  close(other);
+}
+
 int openWith(const char* path, int flags, mode_t mode) {
   static OpenFunction next = nullptr;
   if (next == nullptr) next = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open"));
-  const char* bytes = getenv("MIRZEL_RACE_BYTES");
-  if (!raced && bytes != nullptr && (flags & O_EXCL) != 0) {
-    raced = true;
-    int other = next(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (other >= 0) {
-      ssize_t ignored = write(other, bytes, strlen(bytes));
-      (void)ignored;
-      close(other);
-    }
+  if (raced || (flags & O_EXCL) == 0) return next(path, flags, mode);
+  raced = true;
+  if (const char* bytes = getenv("MIRZEL_RACE_BYTES")) makeFile(next, path, bytes);
+  if (const char* target = getenv("MIRZEL_RACE_LINK")) link(target, path);
+  const int fd = next(path, flags, mode);
+  if (const char* bytes = getenv("MIRZEL_RACE_REPLACE")) {
+    if (fd >= 0 && unlink(path) == 0) makeFile(next, path, bytes);
   }
-  return next(path, flags, mode);
+  return fd;
 }
 
 mode_t modeOf(int flags, va_list args) {

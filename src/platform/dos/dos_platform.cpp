@@ -32,7 +32,8 @@ uint16_t workSegment;
 
 // DOS 3 and later give a file's canonical name (function 60h, "truename":
 // drive, full path, upper case), so two spellings of one file compare equal.
-// Under DOS 2 the name is kept as given and only the same spelling matches.
+// DOS 2 lacks it, but has the current drive and directory: there the name
+// is made absolute here.
 const int kKeptNames = 4;
 const int kNameSize = 128;  // function 60h fills up to 128 bytes
 struct OpenedName {
@@ -44,14 +45,67 @@ OpenedName openedNames[kKeptNames];
 
 const uint16_t kAccessDenied = 5;
 
-bool canonicalName(const char* name, char* out) {
-  if (dosVersionMajor() < 3) {
-    int i = 0;
-    for (; i < kNameSize - 1 && name[i] != 0; ++i) out[i] = name[i];
-    if (name[i] != 0) return false;  // too long to be a DOS path
-    out[i] = 0;
+// An absolute name being built: "X:\" and components joined by '\'.
+struct AbsoluteName {
+  char* text;
+  int length;
+
+  // Appends the components of `path` ('\' between them): "." stays where it
+  // is, ".." goes back one, and a final '.' (a name without extension) is
+  // dropped, as DOS reads the name.  False when it would not fit.
+  bool add(const char* path) {
+    while (*path != 0) {
+      while (*path == '\\') ++path;
+      const char* end = path;
+      while (*end != 0 && *end != '\\') ++end;
+      const int n = static_cast<int>(end - path);
+      if (n == 1 && path[0] == '.') {
+        // the same directory
+      } else if (n == 2 && path[0] == '.' && path[1] == '.') {
+        while (length > 3 && text[length - 1] != '\\') --length;
+        if (length > 3) --length;  // the separator before it
+      } else if (n > 0) {
+        int kept = n;
+        if (path[kept - 1] == '.') --kept;
+        if (length + 1 + kept >= kNameSize) return false;
+        if (text[length - 1] != '\\') text[length++] = '\\';
+        for (int i = 0; i < kept; ++i) text[length++] = path[i];
+      }
+      path = end;
+    }
+    text[length] = 0;
     return true;
   }
+};
+
+// Under DOS 2: the drive (function 19h unless the name gives one), that
+// drive's current directory (function 47h) unless the path starts at its
+// root, then the name's own components.
+bool absoluteName(const char* name, char* out) {
+  uint8_t drive;  // 0 is A:
+  if (name[0] != 0 && name[1] == ':') {
+    drive = static_cast<uint8_t>((name[0] & ~0x20) - 'A');
+    name += 2;
+  } else {
+    Registers r = {0x1900, 0, 0, 0, 0, 0};
+    callDos(r);
+    drive = static_cast<uint8_t>(r.ax);
+  }
+  AbsoluteName absolute = {out, 3};
+  out[0] = static_cast<char>('A' + drive);
+  out[1] = ':';
+  out[2] = '\\';
+  out[3] = 0;
+  if (name[0] != '\\') {
+    static char current[64];  // function 47h: the path without drive or first '\\'
+    Registers r = {0x4700, 0, 0, static_cast<uint16_t>(drive + 1), offsetOf(current), 0};
+    if (!callDos(r) || !absolute.add(current)) return false;
+  }
+  return absolute.add(name);
+}
+
+bool canonicalName(const char* name, char* out) {
+  if (dosVersionMajor() < 3) return absoluteName(name, out);
   Registers r = {0x6000, 0, 0, 0, offsetOf(name), offsetOf(out)};  // ES = DS
   return callDos(r);
 }
@@ -182,21 +236,47 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   return keepOnlyFile(handle, name, error);
 }
 
-bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
-  // DOS has no symbolic links: a plain create with normal attributes.
-  Registers r = {0x3C00, 0, 0, offsetOf(name), 0, 0};
+bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
+  // DOS 2 lacks function 5Bh: there the caller's check is all there is, and
+  // the create (3Ch, normal attributes) makes the free name.  DOS has no
+  // symbolic links.
+  const uint16_t function = dosVersionMajor() < 3 ? 0x3C00 : 0x5B00;
+  Registers r = {function, 0, 0, offsetOf(name), 0, 0};
   if (!succeeded(callDos(r), r, error)) return false;
   handle = r.ax;
   return keepOnlyFile(handle, name, error);
 }
 
-bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
-  // DOS 2 lacks function 5Bh: there the caller's check is all there is.
-  if (dosVersionMajor() < 3) return dosCreate(name, handle, error);
-  Registers r = {0x5B00, 0, 0, offsetOf(name), 0, 0};
-  if (!succeeded(callDos(r), r, error)) return false;
-  handle = r.ax;
-  return keepOnlyFile(handle, name, error);
+bool dosFindResult(const char* name, uint32_t& length, uint16_t& error) {
+  // DOS has no symbolic links: a file that opens is there.
+  uint16_t handle;
+  if (!dosOpenRead(name, handle, error)) return false;
+  const bool found = dosSeek(handle, kSeekFromEnd, 0, length, error);
+  uint16_t ignored;
+  dosClose(handle, ignored);
+  return found;
+}
+
+bool dosDeleteEmpty(const char* name, uint16_t& error) {
+  // DOS runs one program at a time and has no links: the file looked at is
+  // the one deleted.  A read-only file (attribute bit 0) is error 5, as the
+  // create of DOS gives it.
+  uint32_t length;
+  if (!dosFindResult(name, length, error)) return false;
+  if (length != 0) {
+    error = kFileNotEmpty;
+    return false;
+  }
+  Registers attributes = {0x4300, 0, 0, offsetOf(name), 0, 0};
+  if (!callDos(attributes)) {
+    error = attributes.ax;
+    return false;
+  }
+  if ((attributes.cx & 0x19) != 0) {  // read-only, volume label, directory
+    error = kAccessDenied;
+    return false;
+  }
+  return dosDelete(name, error);
 }
 
 bool dosClose(uint16_t handle, uint16_t& error) {

@@ -358,7 +358,7 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   return allocateHandle(file, false, handle, error);
 }
 
-bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
+bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   std::string key = lookupKey(name);
   if (!directoryExists(key)) {
     error = kPathNotFound;
@@ -368,29 +368,18 @@ bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
     error = kFileNotFound;
     return false;
   }
-  std::shared_ptr<File> file;
-  if (Entry* entry = findEntry(key)) {
-    file = entry->file;
-    freeSpace += file->bytes.size();
-    file->bytes.clear();
-  } else {
-    file = std::make_shared<File>();
-    file->name = name;
-    spareBytes.clear();
-    file->bytes.swap(spareBytes);
-    directory.push_back(Entry{key, file});
-  }
-  file->date = memory_host::kCreatedDate;
-  file->time = memory_host::kCreatedTime;
-  return allocateHandle(file, true, handle, error);
-}
-
-bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
-  if (findEntry(lookupKey(name)) != nullptr) {
+  if (findEntry(key) != nullptr) {
     error = kFileExists;
     return false;
   }
-  return dosCreate(name, handle, error);
+  std::shared_ptr<File> file = std::make_shared<File>();
+  file->name = name;
+  spareBytes.clear();
+  file->bytes.swap(spareBytes);
+  directory.push_back(Entry{key, file});
+  file->date = memory_host::kCreatedDate;
+  file->time = memory_host::kCreatedTime;
+  return allocateHandle(file, true, handle, error);
 }
 
 bool dosClose(uint16_t handle, uint16_t& error) {
@@ -411,6 +400,24 @@ bool dosDelete(const char* name, uint16_t& error) {
   if (file.use_count() == 1) freeSpace += file->bytes.size();
   keepStorageIfLast(file);
   return true;
+}
+
+bool dosFindResult(const char* name, uint32_t& length, uint16_t& error) {
+  std::shared_ptr<File> file = findExisting(name, error);
+  if (!file) return false;
+  length = static_cast<uint32_t>(file->bytes.size());
+  return true;
+}
+
+bool dosDeleteEmpty(const char* name, uint16_t& error) {
+  std::shared_ptr<File> file = findExisting(name, error);
+  if (!file) return false;
+  if (!file->bytes.empty()) {
+    error = kFileNotEmpty;
+    return false;
+  }
+  file.reset();
+  return dosDelete(name, error);
 }
 
 bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,

@@ -44,8 +44,57 @@ bool handleFrom(int fd, uint16_t& handle, uint16_t& error) {
   return true;
 }
 
+// --- Files that change while they are read -----------------------------------
+
+// What a file opened for reading was when it was opened: a file rewritten
+// meanwhile, even to the same length, differs in its modification or change
+// time.
+struct ReadSnapshot {
+  int fd;  // -1: unused
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  struct timespec modified, changed;
+};
+const int kSnapshots = 4;
+ReadSnapshot snapshots[kSnapshots] = {{-1, 0, 0, 0, {}, {}}, {-1, 0, 0, 0, {}, {}},
+                                      {-1, 0, 0, 0, {}, {}}, {-1, 0, 0, 0, {}, {}}};
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+void forgetSnapshot(int fd) {
+  for (ReadSnapshot& s : snapshots)
+    if (s.fd == fd) s.fd = -1;
+}
+
+void takeSnapshot(int fd, const struct stat& st) {
+  forgetSnapshot(fd);
+  for (ReadSnapshot& s : snapshots) {
+    if (s.fd >= 0) continue;
+    s = {fd, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return;
+  }
+}
+
+// False when the file open on `fd` is no longer as it was opened.
+bool unchangedSinceOpen(int fd) {
+  struct stat now;
+  for (const ReadSnapshot& s : snapshots) {
+    if (s.fd != fd) continue;
+    if (fstat(fd, &now) != 0) return false;
+    return now.st_dev == s.device && now.st_ino == s.inode && now.st_size == s.size &&
+           sameTime(now.st_mtim, s.modified) && sameTime(now.st_ctim, s.changed);
+  }
+  return true;
+}
+
+const uint16_t kFileChanged = 17;  // "This device is not the same as before."
+
 // Reads until `count` bytes or the end: fewer bytes than asked means the
-// end of the file, as on DOS.
+// end of the file, as on DOS.  A read that finds nothing more of a file
+// that changed since it was opened fails with error 17.
 bool readAll(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
              uint16_t& error) {
   size_t done = 0;
@@ -63,12 +112,17 @@ bool readAll(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRe
       break;  // the next read reports it
     }
   }
+  if (done == 0 && !unchangedSinceOpen(handle)) {
+    error = kFileChanged;
+    return false;
+  }
   bytesRead = static_cast<uint16_t>(done);
   return true;
 }
 
 // Writes `count` bytes, through interruptions; returns how many went out
-// before a full disk stopped it, or -1 with errno set for any other failure.
+// before a full disk (or a file size limit, SIGXFSZ being ignored) stopped
+// it, or -1 with errno set for any other failure.
 ssize_t writeUntilFull(int fd, const uint8_t* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
@@ -77,7 +131,7 @@ ssize_t writeUntilFull(int fd, const uint8_t* bytes, size_t count) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
-    } else if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) {
+    } else if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
       break;
     } else {
       if (n == 0) errno = EIO;
@@ -211,14 +265,22 @@ namespace {
 // is never opened, read, written or deleted.
 bool isFile(const struct stat& st) { return S_ISREG(st.st_mode); }
 
-bool refuseUnlessFile(int fd, uint16_t& handle, uint16_t& error) {
+bool refuseUnlessFile(int fd, uint16_t& handle, uint16_t& error, struct stat* opened = nullptr) {
   struct stat st;
   if (fd < 0) return failWith(errno, error);
   if (fstat(fd, &st) != 0 || !isFile(st)) {
     close(fd);
     return failWith(EACCES, error);
   }
+  if (opened != nullptr) *opened = st;
   return handleFrom(fd, handle, error);
+}
+
+// The user may write the file: as root too, a file with no write permission
+// for anyone is read-only, as a DOS file with that attribute is.
+bool mayWrite(const char* path, const struct stat& st) {
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
@@ -229,23 +291,30 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   struct stat st;
   if (stat(path, &st) != 0) return failWith(errno, error);
   if (!isFile(st)) return failWith(EACCES, error);  // looked at, never opened
-  return refuseUnlessFile(openPath(path, O_RDONLY, 0), handle, error);
+  if (!refuseUnlessFile(openPath(path, O_RDONLY, 0), handle, error, &st)) return false;
+  posix_host::refuseScreenFile(st, name);
+  takeSnapshot(handle, st);
+  return true;
 }
 
-// Replaces an entry that matches ignoring case under its own name; never
-// follows a symbolic link at the name.
-bool dosCreate(const char* name, uint16_t& handle, uint16_t& error) {
-  char path[kPathSize];
-  if (!hostPath(name, FinalName::kMayBeNew, path, sizeof path, error)) return false;
-  struct stat st;
-  if (lstat(path, &st) == 0 && !isFile(st)) return failWith(EACCES, error);
-  return refuseUnlessFile(openPath(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666),
-                          handle, error);
-}
+namespace {
+
+// The empty file that dosDeleteEmpty removed last, found at the DOS name
+// under this entry: the new file takes the entry's own spelling (t.bin stays
+// t.bin), as a create that replaces the entry would have kept it.
+char replacedName[kPathSize];
+char replacedPath[kPathSize];
+
+}  // namespace
 
 bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   char path[kPathSize];
-  if (!hostPath(name, FinalName::kMayBeNew, path, sizeof path, error)) return false;
+  if (replacedPath[0] != 0 && strcmp(name, replacedName) == 0) {
+    memcpy(path, replacedPath, sizeof path);
+    replacedPath[0] = 0;
+  } else if (!hostPath(name, FinalName::kMayBeNew, path, sizeof path, error)) {
+    return false;
+  }
   int fd = openPath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd < 0 && errno == EEXIST) {
     // Something is there: a file is "exists"; a link or anything else at
@@ -258,7 +327,53 @@ bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   return handleFrom(fd, handle, error);
 }
 
+bool dosFindResult(const char* name, uint32_t& length, uint16_t& error) {
+  char path[kPathSize];
+  if (!hostPath(name, FinalName::kMustExist, path, sizeof path, error)) return false;
+  struct stat st;
+  if (lstat(path, &st) != 0) return failWith(errno, error);
+  if (!isFile(st)) return failWith(EACCES, error);  // a link, a directory, a device
+  posix_host::refuseScreenFile(st, name);
+  length = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(st.st_size);
+  return true;
+}
+
+// Removes the empty file only while it is the file that was looked at: opened
+// without following a link, found empty, writable and with one name, and
+// still the entry at the name just before it goes.  A file that has taken the
+// name meanwhile is error 80, as for a create that finds the name taken.
+bool dosDeleteEmpty(const char* name, uint16_t& error) {
+  char path[kPathSize];
+  if (!hostPath(name, FinalName::kMustExist, path, sizeof path, error)) return false;
+  struct stat named, opened;
+  if (lstat(path, &named) != 0) return failWith(errno, error);
+  if (!isFile(named)) return failWith(EACCES, error);  // a link, a directory, a device
+  const int fd = openPath(path, O_RDONLY | O_NOFOLLOW, 0);
+  if (fd < 0) return failWith(errno, error);
+  const bool looked = fstat(fd, &opened) == 0;
+  close(fd);
+  if (!looked || !isFile(opened)) return failWith(EACCES, error);
+  posix_host::refuseScreenFile(opened, name);
+  if (opened.st_size != 0) {
+    error = kFileNotEmpty;
+    return false;
+  }
+  if (opened.st_nlink != 1 || !mayWrite(path, opened)) return failWith(EACCES, error);
+  if (lstat(path, &named) != 0) return failWith(errno, error);
+  if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+    error = kFileExists;
+    return false;
+  }
+  if (unlink(path) != 0) return failWith(errno, error);
+  if (strlen(name) < sizeof replacedName) {
+    memcpy(replacedName, name, strlen(name) + 1);
+    memcpy(replacedPath, path, sizeof replacedPath);
+  }
+  return true;
+}
+
 bool dosClose(uint16_t handle, uint16_t& error) {
+  forgetSnapshot(handle);
   if (!sendHeld(handle, error)) {
     close(handle);
     return false;
@@ -271,8 +386,9 @@ bool dosDelete(const char* name, uint16_t& error) {
   char path[kPathSize];
   if (!hostPath(name, FinalName::kMustExist, path, sizeof path, error)) return false;
   struct stat st;
-  if (stat(path, &st) != 0) return failWith(errno, error);
-  if (!isFile(st)) return failWith(EACCES, error);
+  if (lstat(path, &st) != 0) return failWith(errno, error);
+  if (!isFile(st)) return failWith(EACCES, error);  // a link goes nowhere: no result is one
+  posix_host::refuseScreenFile(st, name);
   if (unlink(path) != 0) return failWith(errno, error);
   return true;
 }

@@ -50,7 +50,12 @@ int nextByte(int timeoutMs) {
   if (inputEnded) return kEnded;
   const int fd = STDIN_FILENO;
   for (;;) {
+    if (posix_host::keyboardHungUp()) {
+      inputEnded = true;  // the terminal hung up while a key was awaited
+      return kEnded;
+    }
     if (!waitForInput(fd, timeoutMs)) return kTimedOut;
+    if (posix_host::keyboardHungUp()) continue;
     // Room is left behind what is read for a sequence put back (unread).
     ssize_t n = read(fd, pending, sizeof pending - kRoomToPutBack);
     if (n > 0) {
@@ -316,9 +321,12 @@ uint16_t lineKey() {
 }  // namespace
 
 uint16_t biosReadKey() {
+  posix_host::setAwaitingKey(true);
   if (!posix_host::keyboardIsTerminal()) {
     posix_host::flushScreen();
-    return lineKey();
+    const uint16_t k = lineKey();
+    posix_host::setAwaitingKey(false);
+    return k;
   }
   // Echo is off before the question shows, so an answer typed as soon as
   // it is seen does not appear on the screen.
@@ -326,5 +334,6 @@ uint16_t biosReadKey() {
   posix_host::flushScreen();
   const uint16_t k = terminalKey();
   posix_host::restoreTerminal();
+  posix_host::setAwaitingKey(false);
   return k;
 }

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/stat.h>
 
 namespace posix_host {
 
@@ -19,6 +20,15 @@ void rememberArguments(int argc, char** argv);
 void openStandardStreams();
 bool screenIsTerminal();    // standard output, the screen
 bool keyboardIsTerminal();  // standard input, the keyboard
+// Standard output is a regular file: the screen is held until the end.
+bool screenIsHeld();
+
+// Ends the run when the file `st` describes, found at `name`, is where
+// standard output or standard error goes: a run never writes its screen into
+// its input or a result.  The screen then goes to standard error when that
+// is another file or a terminal, otherwise nowhere; nothing has been
+// written into the file.
+void refuseScreenFile(const struct stat& st, const char* name);
 
 // Key mode of the keyboard's terminal: non-canonical, no echo, signals kept.
 // On only while a key is awaited.
@@ -31,11 +41,20 @@ bool restoreTerminal();
 
 // Writes out what is buffered for the screen.  Async-signal-safe (write(2)
 // only); the normal path blocks the handled signals around it.
+// A held screen stays held.
 void flushScreen();
 void flushScreenFromSignal();
+// Writes out all that is buffered, held or not; at the end of the process.
+void finishScreen();
+// Sends the screen's bytes to `fd` from now on (-1: nowhere).
+void redirectScreen(int fd);
 
 // --- signals.cpp -------------------------------------------------------------
 void installSignalHandlers();
+// While a key is awaited, a hang-up (SIGHUP) does not end the run: it
+// interrupts the read, and keyboardHungUp() turns true.
+void setAwaitingKey(bool awaiting);
+bool keyboardHungUp();
 // Blocks / unblocks the signals whose handlers touch the screen and terminal.
 void blockHandledSignals(sigset_t& saved);
 void restoreSignalMask(const sigset_t& saved);

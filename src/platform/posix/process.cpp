@@ -20,7 +20,7 @@ struct AtExit {
 
 void posix_host::endProcess(int exitCode) {
   sendHeldWrites();
-  flushScreen();
+  finishScreen();
   restoreTerminal();
   exit(exitCode);
 }

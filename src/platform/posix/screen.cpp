@@ -3,10 +3,14 @@
 // controls, so nothing the program shows can form an escape sequence.
 //
 // On a terminal the screen is the PC's: 80 columns, the teletype wrapping
-// behind the last, positioned characters in the normal rendition.  Anywhere
+// behind the last, every character in the normal rendition.  Anywhere
 // else (a file, a pipe) no escape sequence is written at all: positioned
 // characters are kept in a page of rows, which goes out as its rows in order,
 // one line each, before the next teletype output, key read or exit.
+//
+// A screen that is a regular file is held until the end of the run: the run
+// may yet find that the file is its input or a result's file, and then
+// writes nothing into it.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,7 +23,8 @@
 
 namespace {
 
-const size_t kBufferSize = 4096;
+const size_t kBufferSize = 32768;  // a converting run's whole screen, when held
+const size_t kFlushSize = 4096;    // written out at this much when not held
 const size_t kLongestPiece = 32;  // a glyph or a cursor movement, with room to spare
 
 char buffer[kBufferSize];
@@ -39,6 +44,10 @@ uint8_t cursorRow = 0, cursorColumn = 0;
 
 // The terminal's rendition has been made the normal one (attribute 7).
 bool normalRendition = false;
+
+// Where the screen's bytes go: standard output, or after a refusal standard
+// error or nowhere (-1).
+volatile sig_atomic_t screenFd = STDOUT_FILENO;
 
 // Off a terminal: the positioned characters not yet written out, and how far
 // each row is filled (0: untouched).
@@ -65,13 +74,38 @@ void writeAll(int fd, const char* data, size_t size) {
 
 void writeBuffer() {
   int savedErrno = errno;
-  writeAll(STDOUT_FILENO, buffer, static_cast<size_t>(used));
+  if (screenFd >= 0) writeAll(screenFd, buffer, static_cast<size_t>(used));
   used = 0;
   errno = savedErrno;
 }
 
+void putPage();
+
+void writeOut() {
+  if (pageUsed) putPage();
+  if (used == 0) return;
+  sigset_t saved;
+  posix_host::blockHandledSignals(saved);
+  writeBuffer();
+  posix_host::restoreSignalMask(saved);
+}
+
 void makeRoom() {
-  if (kBufferSize - static_cast<size_t>(used) < kLongestPiece) posix_host::flushScreen();
+  const size_t size = posix_host::screenIsHeld() ? kBufferSize : kFlushSize;
+  if (size - static_cast<size_t>(used) < kLongestPiece) writeOut();
+}
+
+void put(char c);
+void putText(const char* text);
+
+// Room for the next piece on the terminal; the first piece starts in the
+// normal rendition, whatever rendition the terminal was left in.
+void makeTerminalRoom() {
+  makeRoom();
+  if (!normalRendition) {
+    putText("\x1b[m");
+    normalRendition = true;
+  }
 }
 
 void put(char c) {
@@ -165,13 +199,12 @@ void terminalTeletype(uint8_t character) {
 }  // namespace
 
 void posix_host::flushScreen() {
-  if (pageUsed) putPage();
-  if (used == 0) return;
-  sigset_t saved;
-  blockHandledSignals(saved);
-  writeBuffer();
-  restoreSignalMask(saved);
+  if (!posix_host::screenIsHeld()) writeOut();
 }
+
+void posix_host::finishScreen() { writeOut(); }
+
+void posix_host::redirectScreen(int fd) { screenFd = fd; }
 
 void posix_host::flushScreenFromSignal() { writeBuffer(); }
 
@@ -187,7 +220,7 @@ void biosTeletype(uint8_t character) {
     }
     return;
   }
-  makeRoom();
+  makeTerminalRoom();
   terminalTeletype(character);
   cursorKnown = false;
 }
@@ -197,7 +230,7 @@ void biosSetCursor(uint8_t row, uint8_t column_) {
   cursorColumn = column_;
   cursorKnown = true;
   if (!posix_host::screenIsTerminal()) return;
-  makeRoom();
+  makeTerminalRoom();
   putCursorPosition(row, column_);
   column = column_;
 }
@@ -212,11 +245,7 @@ void biosWriteCharacter(uint8_t character, uint8_t /*attribute*/) {
     pageUsed = true;
     return;
   }
-  makeRoom();
-  if (!normalRendition) {
-    putText("\x1b[m");
-    normalRendition = true;
-  }
+  makeTerminalRoom();
   if (cursorKnown) {
     putGlyph(character);
     putCursorPosition(cursorRow, cursorColumn);

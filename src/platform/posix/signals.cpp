@@ -19,8 +19,17 @@ void unblock(int signalNumber) {
   sigprocmask(SIG_UNBLOCK, &one, nullptr);
 }
 
+// Set while a key is awaited: a hang-up then is the end of keyboard input,
+// which the key read reports, not a signal that ends the run.
+volatile sig_atomic_t awaitingKey = 0;
+volatile sig_atomic_t hungUp = 0;
+
 // Ends the process as the signal would have, so the parent sees it.
 void onEndingSignal(int signalNumber) {
+  if (signalNumber == SIGHUP && awaitingKey) {
+    hungUp = 1;  // the read it interrupts fails with EINTR and sees this
+    return;
+  }
   posix_host::flushScreenFromSignal();
   posix_host::restoreTerminal();
   signal(signalNumber, SIG_DFL);
@@ -43,7 +52,8 @@ void install(int signalNumber, void (*handler)(int), int flags) {
 // when the process is continued.
 void onStopSignal(int) {
   int savedErrno = errno;
-  posix_host::flushScreenFromSignal();
+  // A held screen stays held: the run may yet refuse to write into its file.
+  if (!posix_host::screenIsHeld()) posix_host::flushScreenFromSignal();
   bool keyModeWasOn = posix_host::restoreTerminal();
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
@@ -73,7 +83,13 @@ void posix_host::installSignalHandlers() {
   // A screen that went away (standard output a closed pipe) loses the output,
   // not the conversion.
   signal(SIGPIPE, SIG_IGN);
+  // A write past the file size limit fails with EFBIG, as a full disk does,
+  // instead of ending the run unseen.
+  signal(SIGXFSZ, SIG_IGN);
 }
+
+void posix_host::setAwaitingKey(bool awaiting) { awaitingKey = awaiting ? 1 : 0; }
+bool posix_host::keyboardHungUp() { return hungUp != 0; }
 
 void posix_host::blockHandledSignals(sigset_t& saved) {
   sigprocmask(SIG_BLOCK, &handledSignals, &saved);

@@ -3,15 +3,41 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/platform.h"
 #include "posix_host.h"
 
 namespace {
 
 bool screenTerminal = false;
 bool keyboardTerminal = false;
+
+// Standard output and standard error where they are regular files.
+struct StreamFile {
+  bool isFile;
+  dev_t device;
+  ino_t inode;
+};
+StreamFile outputFile = {false, 0, 0}, errorFile = {false, 0, 0};
+
+StreamFile streamFile(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {false, 0, 0};
+  return {true, st.st_dev, st.st_ino};
+}
+
+bool isStreamFile(const StreamFile& f, const struct stat& st) {
+  return f.isFile && f.device == st.st_dev && f.inode == st.st_ino;
+}
+
+// Follows the file's name on the screen line.
+const char kScreenFileMessage[] =
+    "  is where this run's screen goes (standard output or\r\n"
+    "standard error).  I do not write the screen into a file that\r\n"
+    "I read or make: send it elsewhere and try again.\r\n";
 bool modesSaved = false;
 termios originalModes;
 termios keyModes;
@@ -32,6 +58,19 @@ void posix_host::openStandardStreams() {
   }
   screenTerminal = isatty(STDOUT_FILENO) == 1;
   keyboardTerminal = isatty(STDIN_FILENO) == 1;
+  outputFile = streamFile(STDOUT_FILENO);
+  errorFile = streamFile(STDERR_FILENO);
+}
+
+bool posix_host::screenIsHeld() { return outputFile.isFile; }
+
+void posix_host::refuseScreenFile(const struct stat& st, const char* name) {
+  const bool output = isStreamFile(outputFile, st);
+  if (!output && !isStreamFile(errorFile, st)) return;
+  if (output) redirectScreen(isStreamFile(errorFile, st) ? -1 : STDERR_FILENO);
+  for (const char* p = name; *p != 0; ++p) biosTeletype(static_cast<uint8_t>(*p));
+  for (const char* p = kScreenFileMessage; *p != 0; ++p) biosTeletype(static_cast<uint8_t>(*p));
+  dosTerminate(1);
 }
 
 bool posix_host::screenIsTerminal() { return screenTerminal; }
