@@ -12,8 +12,8 @@
 #
 # The "I/O only" rows are that floor: bench/io_floor.cpp reads the file that
 # mirzel reads in the same 32,768-byte reads and writes as many bytes as
-# mirzel writes, in writes of 131,072 bytes (the POSIX host sends the
-# converters' writes out in pieces of 128 KB that end on a page), with no
+# mirzel writes, in writes of 98,304 bytes (the POSIX host sends the
+# converters' writes out in pieces of 96 KB that end on a page), with no
 # conversion at all.
 #
 #   bench/run.sh [-n RUNS] [-k] [MIRZEL]
@@ -85,10 +85,10 @@ run_key() {
     enc+) cd "$tmp/enc-p" && "$@" "$mirzel" "F$bin" + ^^31 ;;
     dec) cd "$tmp/dec-d" && "$@" "$mirzel" "F$tmp/enc-d/$name.FFF" ;;
     dec+) cd "$tmp/dec-p" && "$@" "$mirzel" "F$tmp/enc-p/$name.FFF" ;;
-    io-enc) "$@" "$tmp/io_floor" "$bin" "$out/io" "$text_size" 131072 ;;
-    io-enc+) "$@" "$tmp/io_floor" "$bin" "$out/io" "$text_size_plus" 131072 ;;
-    io-dec) "$@" "$tmp/io_floor" "$tmp/enc-d/$name.FFF" "$out/io" $size 131072 ;;
-    io-dec+) "$@" "$tmp/io_floor" "$tmp/enc-p/$name.FFF" "$out/io" $size 131072 ;;
+    io-enc) "$@" "$tmp/io_floor" "$bin" "$out/io" "$text_size" 98304 ;;
+    io-enc+) "$@" "$tmp/io_floor" "$bin" "$out/io" "$text_size_plus" 98304 ;;
+    io-dec) "$@" "$tmp/io_floor" "$tmp/enc-d/$name.FFF" "$out/io" $size 98304 ;;
+    io-dec+) "$@" "$tmp/io_floor" "$tmp/enc-p/$name.FFF" "$out/io" $size 98304 ;;
   esac </dev/null >/dev/null 2>&1
   cd "$tmp"
 }

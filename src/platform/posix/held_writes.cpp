@@ -1,10 +1,11 @@
 // The file writes of the POSIX host: the one write loop, and the held
-// writes.  The writes from the work buffer go to the file in pieces of 128 KB
+// writes.  The writes from the work buffer go to the file in pieces of 96 KB
 // and more that end on a page boundary of the file: the page cache takes
 // them markedly faster than the encoder's writes of some 16 KB, which end
 // inside a page, or than pieces that all start inside a page behind the
-// header line written before them; pieces of 128 KB went faster than of
-// 96 KB and 64 KB, with the peak memory still under 1 MB.  What is held goes
+// header line written before them; pieces of 96 KB went faster than of
+// 64 KB, and pieces of 112 KB or 128 KB took the peak memory past 1 MB
+// (1,076 kB) for little more.  What is held goes
 // out before anything else is done with its file (every file service on a
 // handle first calls sendHeldWrites for it), before a work-buffer write to
 // another file, and at the end of the process.  A piece that fails or
@@ -20,7 +21,7 @@
 namespace {
 
 const size_t kPage = 4096;
-const size_t kHoldLimit = 131072;
+const size_t kHoldLimit = 98304;
 uint8_t heldBytes[kHoldLimit + 65536];
 size_t heldCount = 0;
 int heldHandle = -1;
