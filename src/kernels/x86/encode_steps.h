@@ -63,6 +63,27 @@ constexpr GroupShuffles makePairShuffles() {
 }
 constexpr GroupShuffles kPairShuffles = makePairShuffles();
 
+// For a soft line break at place k (0 to 13) of a group's 16 output bytes:
+// the shuffle that keeps the bytes before k and moves those from k on up by
+// the break, and the one that puts the break's three bytes at k.
+struct BreakShuffles {
+  alignas(16) uint8_t keep[16][16];
+  alignas(16) uint8_t mark[16][16];
+};
+
+constexpr BreakShuffles makeBreakShuffles() {
+  BreakShuffles s = {};
+  for (unsigned k = 0; k < 16; ++k) {
+    for (unsigned i = 0; i < 16; ++i) {
+      const bool inBreak = i >= k && i < k + kSoftLineBreakSize;
+      s.keep[k][i] = static_cast<uint8_t>(i < k ? i : inBreak ? 0x80 : i - kSoftLineBreakSize);
+      s.mark[k][i] = static_cast<uint8_t>(inBreak ? i - k : 0x80);
+    }
+  }
+  return s;
+}
+constexpr BreakShuffles kBreakShuffles = makeBreakShuffles();
+
 const uint32_t kStepBytes = Vec::kBytes;
 
 // The run's settings as vectors.
@@ -149,9 +170,9 @@ inline bool placeGroupsUpTo(const EncodeBulkRun& run, EncodeCursor& c, const __m
 // with the cursor before that element, where the kernel must leave it to the
 // encoder's loop.
 template <unsigned kGroups, unsigned kPerGroup>
-inline bool placeStep(const EncodeBulkRun& run, EncodeCursor& c, const __m128i* spread,
+[[gnu::always_inline]] inline bool placeStep(const EncodeBulkRun& run, EncodeCursor& c, const __m128i* spread,
                       const unsigned* rows, const GroupShuffles& table, uint32_t escapes,
-                      uint32_t threes, uint32_t stops) {
+                      uint32_t threes, uint32_t stops, __m128i softBreak) {
   uint8_t* const work = workBufferMemory;
   uint8_t lengths[kGroups];
   for (unsigned g = 0; g < kGroups; ++g) lengths[g] = table.length[rows[g]];
@@ -159,7 +180,8 @@ inline bool placeStep(const EncodeBulkRun& run, EncodeCursor& c, const __m128i* 
                          static_cast<uint32_t>(__builtin_popcount(threes));
   uint32_t out = c.out;
   if (stops == 0 && out + total < c.dueAt) {  // no line ends in the step
-    for (unsigned g = 0; g < kGroups; ++g) {
+  #pragma GCC unroll 8
+  for (unsigned g = 0; g < kGroups; ++g) {
       store16(work + out, spread[g]);
       out += lengths[g];
     }
@@ -171,6 +193,7 @@ inline bool placeStep(const EncodeBulkRun& run, EncodeCursor& c, const __m128i* 
     return placeGroupsUpTo<kGroups, kPerGroup>(run, c, spread, lengths, escapes, threes,
                                                static_cast<unsigned>(__builtin_ctz(stops)));
   }
+#pragma GCC unroll 8
   for (unsigned g = 0; g < kGroups; ++g) {
     store16(work + out, spread[g]);
     if (out + lengths[g] < c.dueAt) {
@@ -187,8 +210,21 @@ inline bool placeStep(const EncodeBulkRun& run, EncodeCursor& c, const __m128i* 
       c.out = out + (before != 0 ? 32 - static_cast<uint32_t>(__builtin_clz(before)) : 0);
       return false;
     }
-    store16(work + next + kSoftLineBreakSize, load16(work + next));
-    putSoftLineBreak(work + next, run.carat);
+    // The group once more, its bytes from the break on moved up by it, then
+    // the group with the break in place: no load of what was just stored.
+    // A break that ends past the group's 16 bytes has at most two behind it.
+    const uint32_t place = last + 1;
+    if (place + kSoftLineBreakSize <= 16) {
+      store16(work + out + kSoftLineBreakSize, spread[g]);
+      store16(work + out,
+              _mm_or_si128(_mm_shuffle_epi8(spread[g], load16(kBreakShuffles.keep[place])),
+                           _mm_shuffle_epi8(softBreak, load16(kBreakShuffles.mark[place]))));
+    } else {
+      const uint8_t behind0 = work[next], behind1 = work[next + 1];
+      store16(work + next, softBreak);
+      work[next + kSoftLineBreakSize] = behind0;
+      work[next + kSoftLineBreakSize + 1] = behind1;
+    }
     c.dueAt = next + kSoftLineBreakSize + run.lineLength;
     out += lengths[g] + kSoftLineBreakSize;
   }
@@ -205,6 +241,8 @@ inline void encodeSteps(EncodeBulkRun& live) {
   // reach: its fields stay in registers.
   const EncodeBulkRun run = live;
   const EncodeRules r = encodeRules(run);
+  const __m128i softBreak = _mm_setr_epi8(static_cast<char>(run.carat), '\r', '\n', 0, 0, 0, 0, 0,
+                                          0, 0, 0, 0, 0, 0, 0, 0);
   uint8_t* const work = workBufferMemory;
   const uint32_t end = run.end;
   const bool lineFeeds = run.lineFeedsStandRaw;
@@ -235,7 +273,11 @@ inline void encodeSteps(EncodeBulkRun& live) {
         c.at += before, c.out += before;
         break;
       }
-      storeBytes(work + c.dueAt + kSoftLineBreakSize, loadBytes(work + c.dueAt));
+      // The step's bytes behind the break, from the input where the step's
+      // reach allows (no load of what was just stored).
+      const uint32_t rest = c.at + before + 1;
+      storeBytes(work + c.dueAt + kSoftLineBreakSize,
+                 loadBytes(rest + kStepBytes <= end ? work + rest : work + c.dueAt));
       putSoftLineBreak(work + c.dueAt, run.carat);
       c.at += kStepBytes;
       c.out += kStepBytes + kSoftLineBreakSize;
@@ -253,7 +295,7 @@ inline void encodeSteps(EncodeBulkRun& live) {
       for (unsigned g = 0; g < kGroups; ++g) rows[g] = (escapeBits >> (8 * g)) & 0xFF;
       __m128i spread[kGroups];
       shuffleGroups(sources, rows, kPairShuffles, kGroups, spread);
-      if (!placeStep<kGroups, 8>(run, c, spread, rows, kPairShuffles, escapeBits, 0, 0)) break;
+      if (!placeStep<kGroups, 8>(run, c, spread, rows, kPairShuffles, escapeBits, 0, 0, softBreak)) break;
       continue;
     }
     // Groups of four elements of one to three bytes.
@@ -278,7 +320,8 @@ inline void encodeSteps(EncodeBulkRun& live) {
     }
     __m128i spread[kGroups];
     shuffleGroups(sources, rows, kGroupShuffles, kGroups, spread);
-    if (!placeStep<kGroups, 4>(run, c, spread, rows, kGroupShuffles, escapeBits, threeBits, stops)) {
+    if (!placeStep<kGroups, 4>(run, c, spread, rows, kGroupShuffles, escapeBits, threeBits, stops,
+                              softBreak)) {
       break;
     }
   }
