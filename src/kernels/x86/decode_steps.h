@@ -87,7 +87,7 @@ struct Classified {
   uint32_t carats, longs, softBreaks, unknown;
 };
 
-inline Classified classify(const uint8_t* at, const DecodeRules& k) {
+[[gnu::always_inline]] inline Classified classify(const uint8_t* at, const DecodeRules& k) {
   const Vec b = loadBytes(at);
   const Vec n = loadBytes(at + 1);
   const Vec m = loadBytes(at + 2);
@@ -134,6 +134,7 @@ inline void decodeSteps(DecodeBulkRun& r) {
   while (at + 66 <= r.end && out + 64 <= outEnd) {
     Classified parts[kVectors];
     uint64_t escapes = 0, longs = 0, softBreaks = 0, unknown = 0;
+#pragma GCC unroll 4
     for (uint32_t v = 0; v < kVectors; ++v) {
       parts[v] = classify(work + at + v * Vec::kBytes, k);
       const uint32_t shift = v * Vec::kBytes;
@@ -148,6 +149,7 @@ inline void decodeSteps(DecodeBulkRun& r) {
     unknown &= escapes;
     if (unknown != 0) taken = (1ull << __builtin_ctzll(unknown)) - 1;
     const uint64_t keep = ~inside & ~(escapes & softBreaks) & taken;
+#pragma GCC unroll 4
     for (uint32_t v = 0; v < kVectors; ++v) {
       const uint64_t mask = Vec::kBytes == 32 ? 0xFFFFFFFFull : 0xFFFFull;
       out = packKept(out, parts[v].value, static_cast<uint32_t>((keep >> (v * Vec::kBytes)) & mask),

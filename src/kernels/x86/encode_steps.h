@@ -171,7 +171,7 @@ inline bool placeGroupsUpTo(const EncodeBulkRun& run, EncodeCursor& c, const __m
 // encoder's loop.
 template <unsigned kGroups, unsigned kPerGroup>
 [[gnu::always_inline]] inline bool placeStep(const EncodeBulkRun& run, EncodeCursor& c, const __m128i* spread,
-                      const unsigned* rows, const GroupShuffles& table, uint32_t escapes,
+                      const uint32_t* rows, const GroupShuffles& table, uint32_t escapes,
                       uint32_t threes, uint32_t stops, __m128i softBreak) {
   uint8_t* const work = workBufferMemory;
   uint8_t lengths[kGroups];
@@ -291,7 +291,7 @@ inline void encodeSteps(EncodeBulkRun& live) {
       const unsigned kGroups = kStepBytes / 8;
       const Vec second = select(isCarat, r.two, letter);
       const Vec sources[2] = {lower64(first, second), upper64(first, second)};
-      unsigned rows[kGroups];
+      uint32_t rows[kGroups];
       for (unsigned g = 0; g < kGroups; ++g) rows[g] = (escapeBits >> (8 * g)) & 0xFF;
       __m128i spread[kGroups];
       shuffleGroups(sources, rows, kPairShuffles, kGroups, spread);
@@ -314,9 +314,15 @@ inline void encodeSteps(EncodeBulkRun& live) {
     const Vec lowThirds = lower32(third, third), highThirds = upper32(third, third);
     const Vec sources[4] = {lower64(lowPairs, lowThirds), upper64(lowPairs, lowThirds),
                             lower64(highPairs, highThirds), upper64(highPairs, highThirds)};
-    unsigned rows[kGroups];
-    for (unsigned g = 0; g < kGroups; ++g) {
-      rows[g] = ((escapeBits >> (4 * g)) & 15) | (((threeBits >> (4 * g)) & 15) << 4);
+    uint32_t rows[kGroups];
+    if (kGroups >= 8) {
+      // Eight rows at once: every byte's bit of its group's row, added up
+      // over the group's four bytes (for four, the bits are quicker).
+      storeWords(rows, sumsOfFours((escapes & splat32(0x08040201)) | (threes & splat32(0x80402010))));
+    } else {
+      for (unsigned g = 0; g < kGroups; ++g) {
+        rows[g] = ((escapeBits >> (4 * g)) & 15) | (((threeBits >> (4 * g)) & 15) << 4);
+      }
     }
     __m128i spread[kGroups];
     shuffleGroups(sources, rows, kGroupShuffles, kGroups, spread);

@@ -41,6 +41,14 @@ inline Vec lookUp(Vec table, Vec indexes) { return {_mm_shuffle_epi8(table.v, in
 // A bit for each byte whose bit 7 is set, the first byte lowest.
 inline uint32_t highBits(Vec a) { return static_cast<uint32_t>(_mm_movemask_epi8(a.v)); }
 
+// The same 32-bit word in every word; each 32-bit word's four bytes added
+// up (bytes below 80h).
+inline Vec splat32(uint32_t w) { return {_mm_set1_epi32(static_cast<int>(w))}; }
+inline Vec sumsOfFours(Vec a) {
+  return {_mm_madd_epi16(_mm_maddubs_epi16(a.v, _mm_set1_epi8(1)), _mm_set1_epi16(1))};
+}
+inline void storeWords(uint32_t* to, Vec a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a.v); }
+
 // In each lane: the lower and the upper halves of a and b, interleaved by
 // 32 and by 64 bits.
 inline Vec lower32(Vec a, Vec b) { return {_mm_unpacklo_epi32(a.v, b.v)}; }
@@ -59,7 +67,7 @@ inline void store16(uint8_t* to, __m128i bytes) {
 // lane-sized source shuffled by the row of its group.  `sources[g]` holds
 // group g.
 template <typename Shuffles>
-inline void shuffleGroups(const Vec* sources, const unsigned* rows, const Shuffles& table,
+inline void shuffleGroups(const Vec* sources, const uint32_t* rows, const Shuffles& table,
                           unsigned groups, __m128i* spread) {
   for (unsigned g = 0; g < groups; ++g) {
     spread[g] = _mm_shuffle_epi8(sources[g].v, load16(table.mask[rows[g]]));
@@ -69,7 +77,7 @@ inline void shuffleGroups(const Vec* sources, const unsigned* rows, const Shuffl
 // Packs the bytes of `value` that `keep` marks to `to`, eight source bytes
 // a table row; stores 16 bytes at most.
 template <typename PackRows>
-inline uint8_t* packKept(uint8_t* to, Vec value, uint32_t keep, const PackRows& rows) {
+[[gnu::always_inline]] inline uint8_t* packKept(uint8_t* to, Vec value, uint32_t keep, const PackRows& rows) {
   const uint32_t low = keep & 0xFF, high = (keep >> 8) & 0xFF;
   const __m128i indexes = _mm_add_epi8(
       _mm_set_epi64x(static_cast<long long>(rows.indexes[high]),

@@ -38,6 +38,16 @@ inline Vec highNibbles(Vec a) {
 inline Vec lookUp(Vec table, Vec indexes) { return {_mm256_shuffle_epi8(table.v, indexes.v)}; }
 inline uint32_t highBits(Vec a) { return static_cast<uint32_t>(_mm256_movemask_epi8(a.v)); }
 
+// The same 32-bit word in every word; each 32-bit word's four bytes added
+// up (bytes below 80h).
+inline Vec splat32(uint32_t w) { return {_mm256_set1_epi32(static_cast<int>(w))}; }
+inline Vec sumsOfFours(Vec a) {
+  return {_mm256_madd_epi16(_mm256_maddubs_epi16(a.v, _mm256_set1_epi8(1)), _mm256_set1_epi16(1))};
+}
+inline void storeWords(uint32_t* to, Vec a) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), a.v);
+}
+
 inline Vec lower32(Vec a, Vec b) { return {_mm256_unpacklo_epi32(a.v, b.v)}; }
 inline Vec upper32(Vec a, Vec b) { return {_mm256_unpackhi_epi32(a.v, b.v)}; }
 inline Vec lower64(Vec a, Vec b) { return {_mm256_unpacklo_epi64(a.v, b.v)}; }
@@ -53,7 +63,7 @@ inline void store16(uint8_t* to, __m128i bytes) {
 // The groups of a step for the encoder, in the order of the input: the
 // lower lane of `sources[g]` holds group g, the upper lane group g + groups/2.
 template <typename Shuffles>
-inline void shuffleGroups(const Vec* sources, const unsigned* rows, const Shuffles& table,
+inline void shuffleGroups(const Vec* sources, const uint32_t* rows, const Shuffles& table,
                           unsigned groups, __m128i* spread) {
   const unsigned half = groups / 2;
   for (unsigned g = 0; g < half; ++g) {
@@ -68,7 +78,7 @@ inline void shuffleGroups(const Vec* sources, const unsigned* rows, const Shuffl
 // Packs the bytes of `value` that `keep` marks to `to`, eight source bytes
 // a table row; stores 32 bytes at most.
 template <typename PackRows>
-inline uint8_t* packKept(uint8_t* to, Vec value, uint32_t keep, const PackRows& rows) {
+[[gnu::always_inline]] inline uint8_t* packKept(uint8_t* to, Vec value, uint32_t keep, const PackRows& rows) {
   const uint32_t k0 = keep & 0xFF, k1 = (keep >> 8) & 0xFF;
   const uint32_t k2 = (keep >> 16) & 0xFF, k3 = keep >> 24;
   const __m256i indexes = _mm256_add_epi8(
