@@ -18,9 +18,11 @@ touch -d "1992-06-15 12:30:00" original/HELLO.COM
 
 echo "\$ mirzel Foriginal/hello.com"
 "$MIRZEL" Foriginal/hello.com
-echo "\$ cat HELLO.FFF"
-cat -v HELLO.FFF
-echo
+# The form holds code page 437 bytes (the program's code) beside its text
+# and escapes; iconv shows them as a DOS editor does, without adding marks
+# of its own that could pass for escapes.
+echo "\$ iconv -f CP437 -t UTF-8 HELLO.FFF    # the form as a DOS editor shows it"
+iconv -f CP437 -t UTF-8 HELLO.FFF | tr -d '\r'
 echo "\$ sed -i 's/world/there/' HELLO.FFF    # overtype: same length"
 sed -i 's/world/there/' HELLO.FFF
 echo "\$ mirzel Fhello.fff"

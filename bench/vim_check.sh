@@ -41,6 +41,9 @@ let s:again = []
 let s:offset = []
 for s:i in range(str2nr($RUNS))
   edit!
+  " opening a text form checks it (to name editor damage): the check timed
+  " here counts from nothing kept
+  unlet! b:mirzel_chunks b:mirzel_dirty b:mirzel_stale b:mirzel_unknown b:mirzel_changed
   let s:t = reltime()
   let s:r = mirzel#check()
   call add(s:check, reltimefloat(reltime(s:t)))

@@ -8,9 +8,17 @@ if(NOT MIRZEL_ZIP)
 endif()
 set(MIRZEL_DIST_ZIP ${CMAKE_CURRENT_BINARY_DIR}/MIRZEL.ZIP)
 set(MIRZEL_MANUAL ${CMAKE_SOURCE_DIR}/doc/MIRZELDC.TXT)
+# The two files are packed from copies that carry MIRZEL_SOURCE_DATE (the
+# time of the tree, not of the build), read in UTC, so that two builds of
+# one tree give the same zip.
+set(stage ${CMAKE_CURRENT_BINARY_DIR}/dist)
 add_custom_command(OUTPUT ${MIRZEL_DIST_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${MIRZEL_DIST_ZIP}
-  COMMAND ${MIRZEL_ZIP} -q -j -X -k ${MIRZEL_DIST_ZIP} ${MIRZEL_EXE} ${MIRZEL_MANUAL}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${MIRZEL_DIST_ZIP} ${stage}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+  COMMAND ${CMAKE_COMMAND} -E copy ${MIRZEL_EXE} ${MIRZEL_MANUAL} ${stage}
+  COMMAND touch -d ${MIRZEL_SOURCE_DATE} ${stage}/MIRZEL.EXE ${stage}/MIRZELDC.TXT
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0
+          ${MIRZEL_ZIP} -q -j -X -k ${MIRZEL_DIST_ZIP} ${stage}/MIRZEL.EXE ${stage}/MIRZELDC.TXT
   DEPENDS ${MIRZEL_EXE} ${MIRZEL_MANUAL}
   COMMENT "DOS: packing MIRZEL.ZIP"
   VERBATIM)

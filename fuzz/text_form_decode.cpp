@@ -119,8 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* fuzzData, size_t fuzzSize) 
 
   std::string outputName = "IN.";
   for (size_t i = 36; i < 39 && data[i] != 0; ++i) {
-    if (data[i] == ':' || data[i] == '\\' || data[i] == '/') {
-      expectOutcome(result, 1, kBadExtensionMessage, "a drive or directory in the extension");
+    const bool controlCode = (data[i] >= 0x01 && data[i] <= 0x1F) || data[i] == 0x7F;
+    if (data[i] == ':' || data[i] == '\\' || data[i] == '/' || controlCode) {
+      expectOutcome(result, 1, kBadExtensionMessage,
+                    "a drive or directory mark or a control code in the extension");
       expectNoFileButInput();
       return 0;
     }

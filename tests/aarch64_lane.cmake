@@ -51,8 +51,8 @@ add_test(NAME aarch64.in_process
   COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${aarch64_build} --output-on-failure --no-tests=error)
 foreach(source ${MIRZEL_TEST_SOURCES})
   get_filename_component(name ${source} NAME_WE)
-  # The harness's own test and the vim plugin's start no mirzel.
-  if(TARGET ${name} AND NOT name STREQUAL "vim_plugin_test")
+  # The harness's own test starts no mirzel; the vim plugin's are the plugin's.
+  if(TARGET ${name} AND NOT name MATCHES "^vim_")
     add_dependencies(${name} mirzel_aarch64)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "aarch64."
       PROPERTIES TIMEOUT 240

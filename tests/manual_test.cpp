@@ -5,9 +5,11 @@
 //
 // The file is code page 437: edit it with `vim -c 'e ++enc=cp437 ++ff=dos'`,
 // or through `iconv -f CP437 -t UTF-8` and back with `iconv -t CP437`.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -159,75 +161,177 @@ std::vector<std::string> quotedLines(const std::string& message) {
   return out;
 }
 
+// The names that the core's messages files declare (`extern const char
+// kName[];`), so that a message added there without a row below fails.
+std::vector<std::string> declaredMessageNames() {
+  std::vector<std::string> names;
+  for (const char* header : {"src/frame/frame_messages.h", "src/cmdline/option_messages.h",
+                             "src/textform/textform_messages.h"}) {
+    const std::string text = readFile(kSource + "/" + header);
+    const std::string lead = "extern const char ";
+    for (size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+      const size_t start = at + lead.size();
+      names.push_back(text.substr(start, text.find('[', start) - start));
+    }
+  }
+  return names;
+}
+
+struct HostText {
+  std::string where;  // file and name
+  std::string text;
+};
+
+// Decodes the C string literals from `at` up to the ';' that ends the
+// definition; false when something else (a macro) stands between them.
+bool stringLiterals(const std::string& source, size_t at, std::string& out) {
+  for (; at < source.size() && source[at] != ';'; ++at) {
+    const char c = source[at];
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+    if (c != '"') return false;
+    for (++at; at < source.size() && source[at] != '"'; ++at) {
+      if (source[at] != '\\') {
+        out += source[at];
+        continue;
+      }
+      const char e = source[++at];
+      switch (e) {
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'a': out += '\a'; break;
+        case '0': out += '\0'; break;
+        case 'x': {
+          out += static_cast<char>(std::stoi(source.substr(at + 1, 2), nullptr, 16));
+          at += 2;
+          break;
+        }
+        default: out += e;
+      }
+    }
+  }
+  return true;
+}
+
+// Every text that a host shows of its own: each `const char kName[] = "...";`
+// in the hosts' sources (all but the in-memory host's) and each `.asciz` of
+// their start code.
+std::vector<HostText> hostTexts() {
+  std::vector<HostText> texts;
+  FILE* list = popen(("find '" + kSource + "/src/platform' -name '*.cpp' ! -path '*/memory/*' | sort").c_str(), "r");
+  EXPECT_NE(list, nullptr);
+  if (list == nullptr) return texts;
+  char line[4096];
+  while (fgets(line, sizeof line, list) != nullptr) {
+    std::string path(line);
+    while (!path.empty() && path.back() == '\n') path.pop_back();
+    const std::string source = readFile(path);
+    const std::string file = path.substr(kSource.size() + 1);
+    for (const std::string lead : {std::string("const char k"), std::string(".asciz ")}) {
+      for (size_t at = source.find(lead); at != std::string::npos; at = source.find(lead, at + 1)) {
+        size_t from = at + lead.size();
+        std::string name = lead;
+        if (lead[0] == 'c') {
+          const size_t bracket = source.find("[] =", from);
+          if (bracket == std::string::npos || source.find_first_of(";\n", from) < bracket) continue;
+          name = "k" + source.substr(from, bracket - from);
+          from = bracket + 4;
+        }
+        std::string text;
+        if (lead[0] == '.') {
+          const size_t end = source.find('\n', from);
+          text.clear();
+          std::string literal = source.substr(from, end - from) + ";";
+          EXPECT_TRUE(stringLiterals(literal, 0, text)) << file << ": " << literal;
+        } else {
+          EXPECT_TRUE(stringLiterals(source, from, text)) << file << ": " << name << " is no plain text";
+        }
+        texts.push_back({file + ": " + name, text});
+      }
+    }
+  }
+  pclose(list);
+  return texts;
+}
+
 TEST_F(Manual, QuotesEveryMessage) {
   struct Message {
     const char* name;
     std::string text;
   };
   std::vector<Message> messages = {
-      {"IllegallyModified", ::kIllegallyModifiedMessage},
-      {"DosVersion", ::kDosVersionMessage},
-      {"NotEnoughMemory", ::kNotEnoughMemoryMessage},
-      {"NoFileName", ::kNoFileNameMessage},
-      {"PlusEqualsHash", ::kPlusEqualsHashMessage},
-      {"PlusEqualsCarat", ::kPlusEqualsCaratMessage},
-      {"CaratEqualsHash", ::kCaratEqualsHashMessage},
-      {"ZeroLength", ::kZeroLengthMessage},
-      {"R", ::kRMessage},
-      {"NameTwice", ::kNameTwiceMessage},
-      {"F", ::kFMessage},
-      {"Carat", ::kCaratMessage},
-      {"CaratRange", ::kCaratRangeMessage},
-      {"CaratRangeLastLine", ::kCaratRangeMessageLastLine},
-      {"E", ::kEMessage},
-      {"EPath", ::kEPathMessage},
-      {"PlusRange", ::kPlusRangeMessage},
-      {"PlusRangeLastLine", ::kPlusRangeMessageLastLine},
-      {"Hash", ::kHashMessage},
-      {"L", ::kLMessage},
-      {"LLastLine", ::kLMessageLastLine},
-      {"UnknownOption", ::kUnknownOptionMessage},
-      {"TooBig", ::kTooBigMessage},
-      {"Exists", ::kExistsQuestion},
-      {"NotDeleted", ::kNotDeletedMessage},
-      {"Deleting", ::kDeletingMessage},
-      {"TextFormMade", ::kTextFormMadeBox},
-      {"SameFile", ::kSameFileMessage},
-      {"AmbiguousPlus", ::kAmbiguousPlusMessage},
-      {"AmbiguousHash", ::kAmbiguousHashMessage},
-      {"AmbiguousMarkAdvice", ::kAmbiguousMarkAdvice},
-      {"ShortFile", ::kShortFileMessage},
-      {"Version", ::kVersionMessage},
-      {"HeaderWarning", ::kHeaderWarning},
-      {"OptionsWarning", ::kOptionsWarning},
-      {"Refusal", ::kRefusalMessage},
-      {"Length", ::kLengthMessage},
-      {"YesConverting", ::kYesConvertingLine},
-      {"NoAborting", ::kNoAbortingLine},
-      {"MissingAfterCarat", ::kMissingAfterCaratMessage},
-      {"MissingAfterPlus", ::kMissingAfterPlusMessage},
-      {"MissingAfterHash", ::kMissingAfterHashMessage},
-      {"MissingLineFeed", ::kMissingLineFeedMessage},
-      {"UnknownCode", ::kUnknownCodeMessage},
-      {"BadExtension", ::kBadExtensionMessage},
-      {"ControlCodeName", ::kControlCodeNameMessage},
-      {"ResultReplaced", ::kResultReplacedMessage},
-      {"SoftwareMade", ::kSoftwareMadeBox},
-      // The hosts' own messages.
-      {"NoKey", "No key can be read: the keyboard input has ended.\r\n"},
-      {"TailTooLong", "The command line is longer than 126 characters.\r\n"},
-      {"TailWithCarriageReturn",
-       "The command line holds a carriage return, which would end it early.\r\n"},
-      {"Needs386", "386 or above needed.\r\n"},
-      {"ScreenFile", "  is where this run's screen goes (standard output or\r\n"},
+      {"kIllegallyModifiedMessage", ::kIllegallyModifiedMessage},
+      {"kDosVersionMessage", ::kDosVersionMessage},
+      {"kNotEnoughMemoryMessage", ::kNotEnoughMemoryMessage},
+      {"kNoFileNameMessage", ::kNoFileNameMessage},
+      {"kPlusEqualsHashMessage", ::kPlusEqualsHashMessage},
+      {"kPlusEqualsCaratMessage", ::kPlusEqualsCaratMessage},
+      {"kCaratEqualsHashMessage", ::kCaratEqualsHashMessage},
+      {"kZeroLengthMessage", ::kZeroLengthMessage},
+      {"kRMessage", ::kRMessage},
+      {"kNameTwiceMessage", ::kNameTwiceMessage},
+      {"kFMessage", ::kFMessage},
+      {"kCaratMessage", ::kCaratMessage},
+      {"kCaratRangeMessage", ::kCaratRangeMessage},
+      {"kCaratRangeMessageLastLine", ::kCaratRangeMessageLastLine},
+      {"kEMessage", ::kEMessage},
+      {"kEPathMessage", ::kEPathMessage},
+      {"kPlusRangeMessage", ::kPlusRangeMessage},
+      {"kPlusRangeMessageLastLine", ::kPlusRangeMessageLastLine},
+      {"kHashMessage", ::kHashMessage},
+      {"kLMessage", ::kLMessage},
+      {"kLMessageLastLine", ::kLMessageLastLine},
+      {"kUnknownOptionMessage", ::kUnknownOptionMessage},
+      {"kTooBigMessage", ::kTooBigMessage},
+      {"kExistsQuestion", ::kExistsQuestion},
+      {"kNotDeletedMessage", ::kNotDeletedMessage},
+      {"kDeletingMessage", ::kDeletingMessage},
+      {"kTextFormMadeBox", ::kTextFormMadeBox},
+      {"kSameFileMessage", ::kSameFileMessage},
+      {"kAmbiguousPlusMessage", ::kAmbiguousPlusMessage},
+      {"kAmbiguousHashMessage", ::kAmbiguousHashMessage},
+      {"kAmbiguousMarkAdvice", ::kAmbiguousMarkAdvice},
+      {"kShortFileMessage", ::kShortFileMessage},
+      {"kVersionMessage", ::kVersionMessage},
+      {"kHeaderWarning", ::kHeaderWarning},
+      {"kOptionsWarning", ::kOptionsWarning},
+      {"kRefusalMessage", ::kRefusalMessage},
+      {"kLengthMessage", ::kLengthMessage},
+      {"kYesConvertingLine", ::kYesConvertingLine},
+      {"kNoAbortingLine", ::kNoAbortingLine},
+      {"kMissingAfterCaratMessage", ::kMissingAfterCaratMessage},
+      {"kMissingAfterPlusMessage", ::kMissingAfterPlusMessage},
+      {"kMissingAfterHashMessage", ::kMissingAfterHashMessage},
+      {"kMissingLineFeedMessage", ::kMissingLineFeedMessage},
+      {"kUnknownCodeMessage", ::kUnknownCodeMessage},
+      {"kBadExtensionMessage", ::kBadExtensionMessage},
+      {"kControlCodeNameMessage", ::kControlCodeNameMessage},
+      {"kResultReplacedMessage", ::kResultReplacedMessage},
+      {"kSoftwareMadeBox", ::kSoftwareMadeBox},
   };
+  for (const std::string& name : declaredMessageNames()) {
+    bool listed = false;
+    for (const Message& m : messages) listed = listed || name == m.name;
+    EXPECT_TRUE(listed) << name << " is declared in a messages file but not checked here: add it";
+  }
   for (uint16_t code = 0; code <= 18; ++code)
-    messages.push_back({"DosError", ::dosErrorMessage(code)});
+    messages.push_back({"dosErrorMessage", ::dosErrorMessage(code)});
+  for (const HostText& t : hostTexts()) messages.push_back({"host", t.text});
   for (const Message& m : messages) {
     for (const std::string& line : quotedLines(m.text))
       EXPECT_NE(manual.find(line), std::string::npos)
           << m.name << ": the manual does not quote \"" << cp437ToUtf8(line) << "\"";
   }
+}
+
+// The hosts' texts are found, the start code's among them.
+TEST(HostTexts, AreFoundInTheHostsSources) {
+  std::string all;
+  for (const HostText& t : hostTexts()) all += t.where + " = " + t.text + "\n";
+  for (const char* text : {"No key can be read: the keyboard input has ended.\r\n",
+                           "The command line is longer than 126 characters.\r\n",
+                           "386 or above needed.\r\n", "mirzel: to convert "})
+    EXPECT_NE(all.find(text), std::string::npos) << text << " not among:\n" << all;
 }
 
 TEST_F(Manual, ShowsTheHelpScreenAsTheProgramDoes) {
@@ -247,6 +351,128 @@ TEST_F(Manual, ShowsTheHelpScreenAsTheProgramDoes) {
   EXPECT_EQ(shown, 20u);
 }
 
+// The examples of chapter 4 that convert PROG.EXE or PROG.FFF, each run as
+// printed: every one makes its file.
+TEST_F(Manual, OptionExamplesRunAsPrinted) {
+  const std::string program = "\xb4\x09\xba\x0c\x01\xcd\x21\xcd\x20Hello, world!\r\n$\x00\x00\x00\x80\xc1\xff";
+  size_t examples = 0;
+  for (const std::string& line : lines()) {
+    const std::string lead = "              MIRZEL Fprog.";
+    if (line.compare(0, lead.size(), lead) != 0) continue;
+    // The command ends where two blanks begin its explanation.
+    std::string command = line.substr(lead.size() - 12);
+    command = command.substr(0, command.find("  "));
+    std::vector<std::string> args;
+    for (size_t at = 0; at < command.size();) {
+      const size_t end = std::min(command.find(' ', at), command.size());
+      args.push_back(command.substr(at, end - at));
+      at = end + 1;
+    }
+    args.erase(args.begin());  // MIRZEL
+    SCOPED_TRACE(command);
+    ++examples;
+    for (const std::string& name : dir.list()) std::remove(dir.pathOf(name).c_str());
+    dir.write("PROG.EXE", program);
+    if (args[0] == "Fprog.fff") {
+      ASSERT_TRUE(exitedWith(runNoTty({"Fprog.exe"}), 0));
+      std::remove(dir.pathOf("PROG.EXE").c_str());
+    }
+    RunResult r = runNoTty(args);
+    EXPECT_TRUE(exitedWith(r, 0)) << r.describe();
+    EXPECT_NE(afterBanner(r).find("properly made"), std::string::npos) << r.describe();
+  }
+  EXPECT_GE(examples, 10u) << "the examples of chapter 4 were not found";
+}
+
+// Runs of whitespace as one blank, so that a phrase is found across lines.
+std::string flowed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    if (!blank) out += c;
+    else if (!out.empty() && out.back() != ' ') out += ' ';
+  }
+  return out;
+}
+
+// Each way a run ends with a given exit code, run for real, and how the
+// README, the manual and the manual page say it.
+TEST_F(Manual, ExitCodesAreAsTheDocumentsSay) {
+  struct Ending {
+    const char* what;
+    std::function<RunResult()> run;
+    int exitCode;
+    std::string readme, manual, manPage;
+  };
+  auto makeForm = [this] {
+    dir.write("X.BIN", "some bytes\r\n");
+    EXPECT_TRUE(exitedWith(runNoTty({"Fx.bin"}), 0));
+    std::remove(dir.pathOf("X.BIN").c_str());
+  };
+  const std::vector<Ending> endings = {
+      {"help screen", [this] { return runNoTty({}); }, 0,
+       "the help screen, the chart or (on Linux) the version line was shown",
+       "after the help screen and the chart (and on Linux after --help and --version)",
+       "the help screen, the chart or the version line was shown"},
+      {"version line", [this] { return runNoTty({"--version"}); }, 0,
+       "the help screen, the chart or (on Linux) the version line was shown",
+       "(and on Linux after --help and --version)",
+       "the help screen, the chart or the version line was shown"},
+      {"N to the typed options",
+       [&] {
+         makeForm();
+         return runNoTty({"Fx.fff", "L80"}, "n\n");
+       },
+       0, "you answered N to the warning about typed options",
+       "when you answer N to the question about typed options",
+       "the warning about typed options was declined"},
+      {"N to the changed header line",
+       [&] {
+         makeForm();
+         std::string form = dir.read("X.FFF");
+         form[50] = 'x';
+         dir.write("X.FFF", form);
+         return runNoTty({"Fx.fff"}, "n\n");
+       },
+       1, "an N to the warning about a changed header line",
+       "and so does an N to the other two questions",
+       "N to the warning about a changed header line"},
+      {"N to the deletion",
+       [&] {
+         dir.write("X.BIN", "some bytes\r\n");
+         dir.write("X.FFF", "an old text file\r\n");
+         return runNoTty({"Fx.bin"}, "n\n");
+       },
+       1, "or to \"Can I delete it?\"", "and so does an N to the other two questions",
+       "or to the deletion of an existing text file"},
+      {"the hint",
+       [&] {
+         dir.write("greet", "x");
+         return runNoTty({"greet"});
+       },
+       1, "and on Linux the hint for a name typed without F",
+       "and on Linux the hint for a name typed without F", "the hint for a name typed without"},
+  };
+  const std::string readme = flowed(readFile(kSource + "/README.md"));
+  const std::string manualText = flowed(manual);
+  const std::string manPage = flowed(readFile(kSource + "/doc/mirzel.1"));
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.what);
+    for (const std::string& name : dir.list()) std::remove(dir.pathOf(name).c_str());
+    RunResult r = e.run();
+    EXPECT_TRUE(exitedWith(r, e.exitCode)) << r.describe();
+    const std::string code = "Exit code " + std::to_string(e.exitCode) + ":";
+    const size_t at = readme.find(code);
+    ASSERT_NE(at, std::string::npos) << "README.md lacks " << code;
+    const size_t end = readme.find("Exit code", at + code.size());
+    EXPECT_NE(readme.substr(at, end == std::string::npos ? std::string::npos : end - at).find(e.readme),
+              std::string::npos)
+        << "README.md's " << code << " lacks: " << e.readme;
+    EXPECT_NE(manualText.find(e.manual), std::string::npos) << "MIRZELDC.TXT lacks: " << e.manual;
+    EXPECT_NE(manPage.find(e.manPage), std::string::npos) << "doc/mirzel.1 lacks: " << e.manPage;
+  }
+}
+
 // What a user runs into, said the same way by all three documents.
 TEST_F(Manual, ReadmeAndManPageSayWhatTheManualSays) {
   const std::string readme = readFile(kSource + "/README.md");
@@ -263,11 +489,29 @@ TEST_F(Manual, ReadmeAndManPageSayWhatTheManualSays) {
       "This device is not the same as before.",
       "386 or above needed.",
       "/dev/null",
+      ":help mirzel",
+      "~/.vim/pack/mirzel/start/mirzel",
+      "/usr/share/vim/vimfiles/pack/mirzel/start/mirzel",
   };
   for (const char* fact : facts) {
     EXPECT_NE(manual.find(fact), std::string::npos) << "MIRZELDC.TXT lacks: " << fact;
     EXPECT_NE(readme.find(fact), std::string::npos) << "README.md lacks: " << fact;
     EXPECT_NE(manPage.find(fact), std::string::npos) << "doc/mirzel.1 lacks: " << fact;
+  }
+  // The Linux program's own, which the manual page spells with troff's
+  // escapes.
+  const std::vector<const char*> linuxFacts = {
+      "--version",
+      "mirzel 1.0 (text form 0000)",
+      "mirzel: to convert greet, give its name after F: mirzel Fgreet",
+      "nano -N",
+      "MIRZELDC.utf8.txt",
+      "editorconfig",
+      "gitattributes",
+  };
+  for (const char* fact : linuxFacts) {
+    EXPECT_NE(manual.find(fact), std::string::npos) << "MIRZELDC.TXT lacks: " << fact;
+    EXPECT_NE(readme.find(fact), std::string::npos) << "README.md lacks: " << fact;
   }
 }
 

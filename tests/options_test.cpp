@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_messages.h"
 #include "expected_messages.h"
 #include "harness/mirzel_test.h"
 
@@ -272,6 +273,130 @@ TEST_F(Echo, MessageLinesStartAtColumnZero) {
   EXPECT_EQ(r.screen[kEchoRow + 1], line + std::string(80 - line.size(), ' ')) << r.describe();
   EXPECT_EQ(r.cursorRow, kEchoRow + 2);
   EXPECT_EQ(r.cursorCol, 0);
+}
+
+// --- Whole tails that only the Linux host reads ---------------------------
+// --help and its spellings, --version, and a file's name typed without the
+// F in front of it.  Every other tail, also one that merely resembles them,
+// goes to the option scanner as above.
+
+const std::string kVersionLine = std::string("mirzel ") + MIRZEL_VERSION + " (text form 0000)\r\n";
+
+std::string noFHint(const std::string& name) {
+  return "mirzel: to convert " + name + ", give its name after F: mirzel F" + name + "\r\n";
+}
+
+struct HostTail {
+  const char* name;
+  std::vector<std::string> files;  // made in the directory first ("sub/x": in a subdirectory)
+  std::vector<std::string> args;
+  enum Shows { kHelpScreen, kOnlyLine, kBehindBanner } shows;
+  std::string expected;  // kOnlyLine: the whole output; kBehindBanner: what follows the banner
+  int exitCode;
+  std::vector<std::string> made = {};  // files the run makes
+};
+std::ostream& operator<<(std::ostream& o, const HostTail& c) { return o << c.name; }
+
+const std::vector<HostTail> kHostTails = {
+    {"DashDashHelp", {}, {"--help"}, HostTail::kHelpScreen, "", 0},
+    {"DashH", {}, {"-h"}, HostTail::kHelpScreen, "", 0},
+    {"DashQuestionMark", {}, {"-?"}, HostTail::kHelpScreen, "", 0},
+    {"SlashQuestionMark", {}, {"/?"}, HostTail::kHelpScreen, "", 0},
+    // A file of that name does not turn the spelling into a name.
+    {"HelpBesideAFileNamedSo", {"--help"}, {"--help"}, HostTail::kHelpScreen, "", 0},
+    {"Version", {}, {"--version"}, HostTail::kOnlyLine, kVersionLine, 0},
+
+    // Only the whole tail: with more behind it, the scanner reads it.
+    {"HelpAndMore", {}, {"--help", "x"}, HostTail::kBehindBanner, " --h\r\n" + text(kUnknownMessage), 1},
+    {"VersionAndMore", {}, {"--version", "Fx"}, HostTail::kBehindBanner,
+     " --v\r\n" + text(kUnknownMessage), 1},
+    {"UpperCaseDashH", {}, {"-H"}, HostTail::kBehindBanner, " -H\r\n" + text(kUnknownMessage), 1},
+    {"SlashH", {}, {"/h"}, HostTail::kBehindBanner, " /\r\n" + text(kUnknownMessage), 1},
+
+    // A file's name without its F.
+    {"NameWithoutF", {"greet"}, {"greet"}, HostTail::kOnlyLine, noFHint("greet"), 1},
+    {"NameBeginningWithF", {"file.exe"}, {"file.exe"}, HostTail::kOnlyLine, noFHint("file.exe"), 1},
+    {"NameInADirectory", {"sub/hello.com"}, {"sub/hello.com"}, HostTail::kOnlyLine,
+     noFHint("sub/hello.com"), 1},
+    {"NameOfATextForm", {"HELLO.FFF"}, {"HELLO.FFF"}, HostTail::kOnlyLine, noFHint("HELLO.FFF"), 1},
+    {"NameReadAsOptions", {"L80"}, {"L80"}, HostTail::kOnlyLine, noFHint("L80"), 1},
+
+    // No such file, or none that F could name: the scanner as always.
+    {"NoSuchFile", {}, {"greet"}, HostTail::kBehindBanner, " g\r\n" + text(kUnknownMessage), 1},
+    {"NoSuchFileBeginningWithF", {}, {"file.exe"}, HostTail::kBehindBanner,
+     "ILE.EXE" + text(kFileNotFound), 1},
+    {"ADirectory", {"greet/x"}, {"greet"}, HostTail::kBehindBanner, " g\r\n" + text(kUnknownMessage), 1},
+    {"NameAndMore", {"greet"}, {"greet", "L0"}, HostTail::kBehindBanner,
+     " g\r\n" + text(kUnknownMessage), 1},
+    {"NameWithABlank", {"my file"}, {"my file"}, HostTail::kBehindBanner,
+     " m\r\n" + text(kUnknownMessage), 1},
+
+    // A real F option is never taken for a missing one.
+    {"FOption", {"greet", "Fgreet"}, {"Fgreet"}, HostTail::kBehindBanner, text(conversion_text::kTextFormMadeBox), 0,
+     {"GREET.FFF"}},
+    {"LowerCaseFOption", {"GREET", "fgreet"}, {"fgreet"}, HostTail::kBehindBanner,
+     text(conversion_text::kTextFormMadeBox), 0, {"GREET.FFF"}},
+    {"FOptionFindsTheRestOfTheName", {"file.exe", "ILE.EXE"}, {"file.exe"}, HostTail::kBehindBanner,
+     text(conversion_text::kTextFormMadeBox), 0, {"ILE.FFF"}},
+    {"FOptionBehindOtherOptions", {"greet", "L0Fgreet"}, {"L0Fgreet"}, HostTail::kBehindBanner,
+     text(conversion_text::kTextFormMadeBox), 0, {"GREET.FFF"}},
+};
+
+class HostTails : public MirzelTest, public ::testing::WithParamInterface<HostTail> {};
+
+TEST_P(HostTails, ReadAsTheirUsersMeanThem) {
+  const HostTail& c = GetParam();
+  for (const std::string& f : c.files) {
+    const size_t slash = f.find('/');
+    if (slash != std::string::npos) dir.makeDir(f.substr(0, slash));
+    dir.write(f, "the bytes of " + f + "\r\n");
+  }
+  RunResult r = run(c.args);
+  EXPECT_TRUE(exitedWith(r, c.exitCode)) << r.describe();
+  switch (c.shows) {
+    case HostTail::kHelpScreen: {
+      RunResult blank = run({});
+      EXPECT_EQ(showBytes(r.transcript), showBytes(blank.transcript)) << "the help screen of a blank tail";
+      break;
+    }
+    case HostTail::kOnlyLine:
+      EXPECT_EQ(showBytes(r.transcript), showBytes(c.expected)) << "one line, without the banner";
+      break;
+    case HostTail::kBehindBanner:
+      EXPECT_EQ(showBytes(afterBanner(r)), showBytes(c.expected)) << r.describe();
+      break;
+  }
+  for (const std::string& f : c.made) EXPECT_TRUE(dir.exists(f)) << f << " was not made";
+  if (c.made.empty()) EXPECT_TRUE(onlyFixturesLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, HostTails, ::testing::ValuesIn(kHostTails),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A name of +++ is the chart's option, and a name that reads as a real F
+// option is converted, also without a terminal.
+TEST_F(HostTails, ChartIsNeverTakenForAName) {
+  dir.write("+++", "x");
+  RunResult r = runNoTty({"+++"}, "\x1b\n");
+  EXPECT_TRUE(exitedWith(r, 0)) << r.describe();
+  EXPECT_NE(afterBanner(r).find("chr(160)"), std::string::npos) << r.describe();
+}
+
+// The hint and the version line go to standard output off a terminal as
+// well, and the version names the text form the program writes.
+TEST_F(HostTails, WithoutTerminal) {
+  dir.write("greet", "x");
+  RunResult hint = runNoTty({"greet"});
+  EXPECT_TRUE(exitedWith(hint, 1));
+  EXPECT_EQ(hint.stdoutBytes, noFHint("greet"));
+  EXPECT_EQ(hint.stderrBytes, "");
+
+  RunResult version = runNoTty({"--version"});
+  EXPECT_TRUE(exitedWith(version, 0));
+  EXPECT_EQ(version.stdoutBytes, kVersionLine);
+  EXPECT_TRUE(exitedWith(runNoTty({"Fgreet"}), 0));
+  const std::string form = dir.read("GREET.FFF");
+  EXPECT_EQ(form.substr(0, 10), "mirzel0000") << "the version line's text form is the one written";
 }
 
 }  // namespace

@@ -17,64 +17,13 @@
 #include <vector>
 
 #include "harness/mirzel_test.h"
+#include "harness/vim_session.h"
 #include "support/text_form_model.h"
 #include "support/text_form_reader.h"
 
 using namespace mirzel_test;
 
 namespace {
-
-std::string vimPath() {
-  FILE* p = popen("command -v vim 2>/dev/null", "r");
-  if (p == nullptr) return "";
-  char buffer[512] = {0};
-  std::string out;
-  while (fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
-  pclose(p);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Settings a user's vimrc commonly has, each of which would change a byte of
-// a text form on :w if it took effect there.
-const char kTypicalVimrc[] =
-    "set nocompatible expandtab shiftwidth=4 textwidth=60 fixendofline\n"
-    "set formatoptions+=tcq fileformats=unix,dos fileencodings=ucs-bom,utf-8,latin1\n"
-    "set modeline\n"
-    "autocmd BufWritePre * %s/\\s\\+$//e\n"
-    "autocmd BufWritePre * setlocal fileformat=dos\n";
-
-// Runs vim on `script` (ex commands) in `dir`; the script writes what the
-// test reads into result.txt.  Returns that file's lines.
-std::vector<std::string> runVim(const TempDir& dir, const std::string& script,
-                                bool typicalVimrc, std::string* log) {
-  std::string prelude = "redir! > vim.log\n";
-  if (typicalVimrc) prelude += kTypicalVimrc;
-  prelude += "filetype plugin on\nsyntax on\n";
-  dir.write("script.vim", prelude + script + "\nredir END\nqa!\n");
-  std::string command = "cd " + quoted(dir.path()) + " && HOME=" + quoted(dir.path()) + " " +
-                        quoted(vimPath()) + " -Nu NONE -i NONE -es --cmd " +
-                        quoted("set rtp^=" MIRZEL_VIM_PLUGIN) +
-                        " -S script.vim </dev/null >vim.out 2>&1";
-  int status = std::system(command.c_str());
-  (void)status;
-  if (log != nullptr) {
-    *log = (dir.exists("vim.log") ? dir.read("vim.log") : std::string()) +
-           (dir.exists("vim.out") ? dir.read("vim.out") : std::string());
-  }
-  std::vector<std::string> lines;
-  if (!dir.exists("result.txt")) return lines;
-  std::istringstream in(dir.read("result.txt"));
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 // An original with every byte value, text lines with blanks before their
 // line ends, runs of zeros, and the bytes whose escapes hold the carat
@@ -104,17 +53,6 @@ std::string original() {
   }
   for (int i = 0; i < 60000; ++i) data += static_cast<char>((i * 37 + 11 + i / 256) % 256);
   return data;
-}
-
-// The text form that mirzel makes of `data` under `settings`; empty, with the
-// run's failure reported, when it makes none.
-std::string formMadeOf(const std::string& data, std::vector<std::string> settings = {}) {
-  TempDir encode;
-  encode.write("DATA.BIN", data);
-  settings.push_back("FDATA.BIN");
-  RunResult r = runWithoutTerminal(settings, encode.path());
-  EXPECT_TRUE(exitedWith(r, 0)) << r.describe();
-  return encode.exists("DATA.FFF") ? encode.read("DATA.FFF") : std::string();
 }
 
 struct FormCase {
@@ -245,7 +183,7 @@ TEST_P(VimPluginTest, ByteUnderTheCursorIsTheProgramsDecodingOfTheTextBeforeIt) 
   d.write("form.txt", form_);  // any name: known by its content
   std::string script = "edit form.txt\nlet out = ['filetype ' . &filetype, 'binary ' . &binary]\n";
   for (size_t p : positions) {
-    script += "goto " + std::to_string(p + 1) + "\n";
+    script += "call GotoOffset(" + std::to_string(p) + ")\n";
     script += "let out += ['at" + std::to_string(p) +
               " ' . mirzel#offset_at(line('.'), col('.')) . ' ' . "
               "substitute(execute('MirzelOffset'), '\\n', '', 'g')]\n";
@@ -274,7 +212,7 @@ TEST_P(VimPluginTest, CheckSaysWhatTheProgramThenDoes) {
       "edit DATA.FFF\n"
       "let r = mirzel#check()\n"
       "let out = ['message ' . substitute(execute('MirzelCheck'), '\\n', '', 'g')]\n"
-      "let out += ['where ' . (r.line > 0 ? line2byte(r.line) + r.col - 2 : -1)]\n"
+      "let out += ['where ' . (r.line > 0 ? FormOffset(r.line, r.col) : -1)]\n"
       "call writefile(out, 'result.txt')\n";
   std::string log;
   const std::vector<std::string> lines = runVim(d, script, false, &log);
@@ -365,7 +303,7 @@ TEST_P(VimPluginTest, ByteUnderTheCursorFollowsEditsInVim) {
       "[line('$'), 1], [line('$'), col([line('$'), '$']) - 1]]\n"
       "  let l = min([l, line('$')])\n"
       "  call cursor(l, c)\n"
-      "  let out += ['at ' . (line2byte(line('.')) + col('.') - 2) . ' ' "
+      "  let out += ['at ' . FormOffset(line('.'), col('.')) . ' ' "
       ". mirzel#offset_at(line('.'), col('.'))]\n"
       "endfor\n"
       "call writefile(out, 'result.txt')\n"
@@ -426,7 +364,7 @@ TEST(VimPluginSyntax, EscapesAreThoseOfTheHeaderLine) {
   };
   std::string script = "edit DATA.FFF\nlet out = []\n";
   for (const auto& e : expected) {
-    script += "goto " + std::to_string(e.first + 1) +
+    script += "call GotoOffset(" + std::to_string(e.first) + ")" +
               "\nlet out += ['at" + std::to_string(e.first) +
               " ' . synIDattr(synID(line('.'), col('.'), 1), 'name')]\n";
   }
@@ -501,12 +439,12 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
     script += "edit! " + name + "\nlet r = mirzel#check()\n"
               "let out += ['" + std::to_string(i) + " ' . r.length . ' ' . "
               "(r.error ==# '' ? 'none' : substitute(r.error, ' ', '_', 'g')) . ' ' . "
-              "(r.line > 0 ? line2byte(r.line) + r.col - 2 : -1)]\n";
+              "(r.line > 0 ? FormOffset(r.line, r.col) : -1)]\n";
     for (int k = 0; k < 4; ++k) {
       const size_t at = 75 + next(static_cast<uint32_t>(body.size()));
-      script += "goto " + std::to_string(at + 1) + "\n"
-                "let out += ['" + std::to_string(i) + "at' . (line2byte(line('.')) + "
-                "col('.') - 2) . ' ' . mirzel#offset_at(line('.'), col('.'))]\n";
+      script += "call GotoOffset(" + std::to_string(at) + ")\n"
+                "let out += ['" + std::to_string(i) + "at' . FormOffset(line('.'), "
+                "col('.')) . ' ' . mirzel#offset_at(line('.'), col('.'))]\n";
     }
   }
   std::string log;

@@ -1,12 +1,15 @@
 #!/bin/sh
 # Runs COMMAND as on a machine that has only cmake, a C++ compiler and make:
-# the test packages (GoogleTest, Google Benchmark, libvterm) cannot be found.
+# the test packages (GoogleTest, Google Benchmark, libvterm) cannot be found,
+# nor the tools of the lanes beside the program (dosbox, zip, unzip, and
+# dpkg-dev's and lintian's for the Debian package).
 #
 #   tools/without_test_packages.sh COMMAND [ARGUMENTS...]
 #
 # As root, COMMAND runs in a mount namespace of its own (unshare -m) in which
 # the packages' headers, libraries, CMake and pkg-config files, and the
-# programs dosbox, zip and unzip, are covered by an empty directory or file;
+# programs dosbox, zip, unzip, dpkg-buildflags, dpkg-shlibdeps,
+# dpkg-parsechangelog and lintian, are covered by an empty directory or file;
 # nothing changes outside it.  Without root, CMake is told not to look for
 # GoogleTest and Google Benchmark (a toolchain file named by the environment's
 # CMAKE_TOOLCHAIN_FILE, read by a build directory's first configure) and
@@ -27,7 +30,8 @@ if [ "${MIRZEL_HIDING:-}" = namespace ]; then
   for f in /usr/include/vterm.h /usr/include/vterm_keycodes.h "$lib"/pkgconfig/vterm.pc \
            "$lib"/pkgconfig/gtest*.pc "$lib"/pkgconfig/gmock*.pc "$lib"/pkgconfig/benchmark*.pc \
            "$lib"/libgtest* "$lib"/libgmock* "$lib"/libbenchmark* "$lib"/libvterm* \
-           /usr/bin/dosbox /usr/bin/zip /usr/bin/unzip; do
+           /usr/bin/dosbox /usr/bin/zip /usr/bin/unzip /usr/bin/dpkg-buildflags \
+           /usr/bin/dpkg-shlibdeps /usr/bin/dpkg-parsechangelog /usr/bin/lintian; do
     if [ -e "$f" ] && [ ! -L "$f" ]; then mount --bind "$nofile" "$f"; fi
   done
   if [ -e /usr/include/gtest/gtest.h ] || pkg-config --exists vterm 2>/dev/null; then

@@ -187,6 +187,30 @@ TEST_F(DosBoxTest, ScreensAndExitCodesMatchLinux) {
   EXPECT_TRUE(sameFiles());
 }
 
+// The whole tails that only the Linux and Windows programs read (--help and
+// its spellings, --version, a name without F) are options like any other
+// to MIRZEL.EXE: the first unknown character ends the run.
+TEST_F(DosBoxTest, HostOnlyTailsAreOptionsOnDos) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/?", " /"}, {"-?", " -?"}, {"-h", " -h"}, {"--help", " --h"}, {"--version", " --v"},
+      {"greet", " g"}};
+  put("GREET", "a file of that name\r\n", TempDir::localTime(2000, 1, 1, 0, 0, 0));
+  std::vector<DosStep> steps;
+  for (const auto& c : cases) steps.push_back({"", "MIRZEL " + c.first, true});
+  DosRun dos = dosRun(steps);
+  ASSERT_EQ(dos.steps.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const DosStepResult& step = dos.steps[i];
+    std::string screen;
+    for (const std::string& row : step.screen) screen += row.substr(0, row.find_last_not_of(' ') + 1) + "\n";
+    EXPECT_EQ(step.exitCode, 1) << cases[i].first << "\n" << screen;
+    EXPECT_NE(screen.find(cases[i].second + "\nUnknown parameter on the command line."),
+              std::string::npos)
+        << cases[i].first << "\n" << screen;
+  }
+  EXPECT_TRUE(sameFiles());
+}
+
 // Encoding: the text forms that MIRZEL.EXE writes are byte for byte those of
 // the Linux build, for the same bytes, dates and times, across the 32 KB
 // blocks of the work buffer and with the options that shape the text form.

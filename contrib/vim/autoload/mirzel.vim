@@ -133,10 +133,148 @@ endfunction
 " the text form), then warns when the decoder would not restore the original.
 function! mirzel#write(name, bang) abort
   let l:result = mirzel#check()
-  execute 'noautocmd' (a:bang ? 'write!' : 'write') fnameescape(a:name)
+  if &l:endofline && get(b:, 'mirzel_read_without_eol', 0)
+    " vim writes the line that was read without a line end without one in
+    " binary, whatever 'endofline' says; not in binary, with the same
+    " conversion and LF line ends, it writes 'endofline'
+    setlocal nobinary fileformat=unix fixendofline
+    try
+      execute 'noautocmd' (a:bang ? 'write!' : 'write') fnameescape(a:name)
+    finally
+      setlocal binary nofixendofline formatoptions=
+    endtry
+  else
+    execute 'noautocmd' (a:bang ? 'write!' : 'write') fnameescape(a:name)
+  endif
   if !l:result.ok
     echohl WarningMsg
     echomsg 'MIRZEL: ' . l:result.message
     echohl None
+  endif
+endfunction
+
+function! s:Warn(text) abort
+  echohl WarningMsg
+  echomsg 'MIRZEL: ' . a:text
+  echohl None
+endfunction
+
+" :MirzelFind {text}: the cursor on the next place where the bytes of
+" {text} stand; n and N go on.  Returns [line, col] or [0, 0].
+function! mirzel#find(text) abort
+  normal! m'
+  let l:pos = mirzel#search#Find(a:text)
+  " the pattern stays the last search pattern after the function returns
+  let @/ = getreg('/')
+  if &hlsearch
+    let v:hlsearch = 1
+  endif
+  return l:pos
+endfunction
+
+" n and N after :MirzelFind: the next place, and its byte, without the
+" pattern shown; after any other search as vim does it.
+function! mirzel#next(key) abort
+  let l:count = v:count1
+  if stridx(@/, '\%#=1\m\C') != 0
+    execute 'normal!' l:count . a:key
+    return
+  endif
+  execute 'silent! normal!' l:count . a:key
+  let l:offset = mirzel#offset_at(line('.'), col('.'))
+  if l:offset >= 0
+    " (after the screen has followed the cursor)
+    redraw
+    echo 'MIRZEL: ' . mirzel#search#ByteText(l:offset)
+  endif
+endfunction
+
+" :MirzelGoto {offset}
+function! mirzel#goto(text) abort
+  return mirzel#search#Goto('' . a:text) ? 1 : 0
+endfunction
+
+" Vim9's true and false as 1 and 0, for legacy scripts.
+function! s:Numbered(result) abort
+  let a:result.ok = a:result.ok ? 1 : 0
+  return a:result
+endfunction
+
+" The string under the cursor: {ok:, message:, start:, length:, spare:,
+" terminator:}.
+function! mirzel#room() abort
+  return s:Numbered(mirzel#room#Room())
+endfunction
+
+function! mirzel#echo_room() abort
+  let l:r = mirzel#room#Room()
+  if l:r.ok
+    echo 'MIRZEL: ' . l:r.message
+  else
+    call s:Warn(l:r.message)
+  endif
+endfunction
+
+" :MirzelReplace[!] {old} {new}; mirzel#replace() returns {ok:, message:}.
+function! mirzel#replace(old, new, ...) abort
+  return s:Numbered(mirzel#room#Replace(a:old, a:new, a:0 > 0 && a:1))
+endfunction
+
+function! mirzel#replace_command(bang, ...) abort
+  if a:0 < 1 || a:0 > 2
+    call s:Warn('give the text to replace and the new text: :MirzelReplace old new'
+          \ . ' (a blank in either as "\ ")')
+    return
+  endif
+  let l:r = mirzel#room#Replace(a:1, a:0 > 1 ? a:2 : '', a:bang)
+  let @/ = getreg('/')
+  if l:r.ok
+    echo 'MIRZEL: ' . l:r.message
+  else
+    call s:Warn(l:r.message)
+  endif
+endfunction
+
+" :MirzelRepair: undoes the editor damage named on opening.
+function! mirzel#repair() abort
+  let l:r = s:Numbered(mirzel#repair#Repair())
+  if l:r.ok
+    echo 'MIRZEL: ' . l:r.message
+  else
+    call s:Warn(l:r.message)
+  endif
+  return l:r
+endfunction
+
+" What the plugin says on opening a text form: the damage an editor did,
+" or that the original is a packed program.
+function! mirzel#on_open() abort
+  let l:note = mirzel#repair#Notice()
+  if l:note ==# ''
+    return
+  endif
+  if has('ttyin') && has('ttyout') && exists('*timer_start')
+    " after vim's own message about the file, in its place
+    call timer_start(0, {-> s:Warn(l:note)})
+  else
+    call s:Warn(l:note)
+  endif
+endfunction
+
+" A character typed goes in as its one byte of the reading (a code page 437
+" glyph of a control byte as that byte); one that stands for no byte is
+" refused.
+function! mirzel#typed() abort
+  let l:mode = mirzel#codepage#Mode()
+  if l:mode ==# 'bytes' || char2nr(v:char) < 0x80
+    return
+  endif
+  let l:b = mirzel#codepage#TypedByte(v:char, l:mode)
+  if l:b < 0
+    call s:Warn(printf('%s is not in %s: not typed', v:char,
+          \ l:mode ==# 'cp437' ? 'code page 437' : 'Latin-1'))
+    let v:char = ''
+  elseif l:b < 0x80
+    let v:char = nr2char(l:b)
   endif
 endfunction

@@ -7,10 +7,22 @@ if exists('b:current_syntax')
 endif
 
 let s:header = getline(1)
-let s:carat = strlen(s:header) > 30 ? '\%d' . char2nr(strpart(s:header, 30, 1)) : '\^'
-let s:plus = strlen(s:header) > 31 ? '\%d' . char2nr(strpart(s:header, 31, 1)) : '+'
-let s:hash = strlen(s:header) > 32 ? '\%d' . char2nr(strpart(s:header, 32, 1)) : '#'
+let s:carat = strchars(s:header) > 30 ? '\%d' . char2nr(strcharpart(s:header, 30, 1)) : '\^'
+let s:plus = strchars(s:header) > 31 ? '\%d' . char2nr(strcharpart(s:header, 31, 1)) : '+'
+let s:hash = strchars(s:header) > 32 ? '\%d' . char2nr(strcharpart(s:header, 32, 1)) : '#'
 let s:body = '\%>1l'
+
+" In code page 437 the control bytes the form keeps raw are shown as the
+" glyphs DOS shows for them (a CR before a line end is part of a soft line
+" break or of the line end, and is not shown).  Display only: the buffer
+" keeps the bytes.
+if mirzel#codepage#Mode() ==# 'cp437'
+  for s:b in range(1, 31) + [127]
+    execute 'syntax match mirzelGlyph /' . (s:b == 13 ? '\r\%($\)\@!' : '\%d' . s:b)
+          \ . '/ conceal cchar=' . mirzel#codepage#ControlGlyph(s:b)
+  endfor
+  unlet s:b
+endif
 
 syntax match mirzelMagic     /\%1l\%1c.\{6}/
 syntax match mirzelVersion   /\%1l\%7c.\{4}/

@@ -17,6 +17,8 @@ vim9script
 # original under any body byte is the body's length up to it less the extras
 # before it.
 
+import autoload 'mirzel/codepage.vim'
+
 const kHeaderSize = 75
 const kChunkLines = 256
 const kSmallChunk = 64
@@ -41,7 +43,11 @@ const kAfterCR = 4
 const kUnknownForm = 'unknown code'
 const kMissing = ['', 'missing @+#', 'missing ^+', 'missing ^#', 'missing <lf>']
 
-# The reading of the current buffer, set up by Layout().
+# The reading of the current buffer, set up by Layout(): how its characters
+# stand for bytes (autoload/mirzel/codepage.vim), and whether a character
+# can take more than one byte of the buffer.
+var mode = 'bytes'
+var wide = false
 var carat = '^'
 var plus = '+'
 var hash = '#'
@@ -88,37 +94,55 @@ def WithEnd(lnum: number, last: number): string
   return lnum < last || LastLineEnded() ? text .. eol : text
 enddef
 
-def Hex2(n: number): string
-  return printf('%02x', n)
-enddef
-
 def Atom(b: string): string
   return '\%d' .. char2nr(b)
 enddef
 
+# The bytes of the buffer in `s` that are no byte of the text form: the
+# second and later bytes of its characters, where a character can take
+# several.
+def Surplus(s: string): number
+  return wide ? strlen(s) - strchars(s) : 0
+enddef
+
 # The header line: the first 75 bytes, wherever line ends stand in them.
 # Returns {bytes: list of byte values, line: col: where the body begins
-# (col a byte index), carat:, plus:, hash:, ok: header of 75 bytes}.
+# (col a byte index of the line), carat:, plus:, hash: (as characters of the
+# buffer), ok: header of 75 bytes}.
 export def Layout(): dict<any>
   eol = LineEnd()
+  mode = codepage.Mode()
+  wide = mode != 'bytes'
   const last = line('$')
   var bytes: list<number> = []
   var lnum = 1
   var col = 0
+  const eolBytes = eol == "\r\n" ? [13, 10] : [char2nr(eol)]
   while lnum <= last && len(bytes) < kHeaderSize
-    const text = WithEnd(lnum, last)
-    const take = min([strlen(text), kHeaderSize - len(bytes)])
-    for i in range(take)
-      var b = char2nr(strpart(text, i, 1))
-      # vim holds a NUL in a line as a NL
-      if b == 10 && i < strlen(getline(lnum))
-        b = 0
-      endif
-      bytes->add(b)
-    endfor
-    if take < strlen(text)
-      col = take
+    const text = getline(lnum)
+    const b = codepage.Bytes(text, mode)
+    const need = kHeaderSize - len(bytes)
+    if len(b) > need
+      bytes += b[: need - 1]
+      col = wide ? byteidx(text, need) : need
       break
+    endif
+    bytes += b
+    const ended = lnum < last || LastLineEnded()
+    if len(bytes) == kHeaderSize
+      if ended
+        # the body begins with the line end
+        col = strlen(text)
+        break
+      endif
+    elseif ended
+      const room = kHeaderSize - len(bytes)
+      if room < len(eolBytes)
+        bytes += eolBytes[: room - 1]
+        col = strlen(text) + room
+        break
+      endif
+      bytes += eolBytes
     endif
     lnum += 1
     col = 0
@@ -127,15 +151,9 @@ export def Layout(): dict<any>
   if !layout.ok
     return layout
   endif
-  carat = nr2char(bytes[30])
-  plus = nr2char(bytes[31])
-  hash = nr2char(bytes[32])
-  if bytes[30] >= 0x80 || bytes[31] >= 0x80 || bytes[32] >= 0x80
-    # a byte that is no character of its own in the buffer: compare bytes
-    carat = eval('"\x' .. Hex2(bytes[30]) .. '"')
-    plus = eval('"\x' .. Hex2(bytes[31]) .. '"')
-    hash = eval('"\x' .. Hex2(bytes[32]) .. '"')
-  endif
+  carat = codepage.Chr(bytes[30], mode)
+  plus = codepage.Chr(bytes[31], mode)
+  hash = codepage.Chr(bytes[32], mode)
   specials = [carat, plus, hash, "\r"]
   caratIsLetter = IsControlLetter(carat)
   cc = carat .. carat
@@ -187,16 +205,20 @@ def Walk(s: string, state: number, from: number = 0, stop: number = -1): list<nu
       endif
       extras += 1
       st = kAfterCarat
-      i = j + 1
+      i = j + strlen(carat)
     elseif st == kAfterCarat
-      # the order of the tests decides where two roles share a byte
+      # the order of the tests decides where two roles share a byte (the
+      # plus and hash characters can be characters of several bytes)
       const b = strpart(s, i, 1)
-      if b == plus
+      var step = 1
+      if b == plus || (strlen(plus) > 1 && strpart(s, i, strlen(plus)) == plus)
         st = kAfterPlus
         extras += 1
-      elseif b == hash
+        step = strlen(plus)
+      elseif b == hash || (strlen(hash) > 1 && strpart(s, i, strlen(hash)) == hash)
         st = kAfterHash
         extras += 1
+        step = strlen(hash)
       elseif b == "\r"
         st = kAfterCR
         extras += 1
@@ -205,7 +227,7 @@ def Walk(s: string, state: number, from: number = 0, stop: number = -1): list<nu
       else
         return [extras, st, i]
       endif
-      i += 1
+      i += step
     else
       # the byte after a plus or hash character or CR, whatever it is
       if st == kAfterCR
@@ -384,12 +406,17 @@ def LinesExtras(first: number, lastLine: number): number
     const stretch = sitesSeen > kDenseSites ? kSweptLines : kChunkLines
     var seen = 0
     var e = 0
+    # the surplus of the lines' characters, counted on the same strings
+    var surplus = 0
     for i in range(0, len(lines) - 1, stretch)
-      const n = Swept(stretch >= len(lines) ? join(lines, eol) .. eol
-        : join(lines[i : i + stretch - 1], eol) .. eol)
+      const text = stretch >= len(lines) ? join(lines, eol) .. eol
+        : join(lines[i : i + stretch - 1], eol) .. eol
+      surplus += Surplus(text)
+      const n = Swept(text)
       seen += sitesSeen
       if n < 0
         e = -1
+        surplus = wide ? Surplus(join(lines, '')) : 0
         break
       endif
       e += n
@@ -409,7 +436,7 @@ def LinesExtras(first: number, lastLine: number): number
         endif
       endfor
     endif
-    extras += e
+    extras += e + surplus
     lnum = upto + 1
   endwhile
   return extras
@@ -484,14 +511,14 @@ export def ReadBody(layout: dict<any>): dict<any>
     const first = strpart(WithEnd(lnum, last), layout.col)
     var r = LongWalk(first, kBetween)
     var bytes = strlen(first)
-    var extras = r[0]
+    var extras = r[0] + Surplus(first)
     if lnum < last
       bytes += line2byte(last) - line2byte(lnum + 1)
       extras += CachedExtras(lnum + 1, last - 1)
       const s = WithEnd(last, last)
       r = LongWalk(s, kBetween)
       bytes += strlen(s)
-      extras += r[0]
+      extras += r[0] + Surplus(s)
     endif
     return {length: bytes - extras, error: kMissing[r[1]], line: 0, col: 0}
   endif
@@ -504,12 +531,13 @@ export def ReadBody(layout: dict<any>): dict<any>
     const r = Walk(s, state, col)
     if r[2] >= 0
       # the carat character before the byte it cannot take
-      const lead = max([r[2] - 1, 0])
-      return {length: bytes + lead - col - (extras + r[0] - 1), error: kUnknownForm,
+      const lead = max([r[2] - strlen(carat), 0])
+      return {length: bytes + lead - col - (extras + r[0] - 1)
+          - Surplus(strpart(s, col, lead - col)), error: kUnknownForm,
         line: lnum, col: lead}
     endif
     bytes += strlen(s) - col
-    extras += r[0]
+    extras += r[0] + Surplus(strpart(s, col))
     state = r[1]
     col = 0
     lnum += 1
@@ -646,13 +674,14 @@ export def Offset(layout: dict<any>, lnum: number, col: number): dict<any>
   endif
   const s = WithEnd(layout.line, last)
   if lnum == layout.line
-    const r = LongWalk(strpart(s, layout.col, col - layout.col), kBetween)
-    return {offset: col - layout.col - r[0]}
+    const part = strpart(s, layout.col, col - layout.col)
+    const r = LongWalk(part, kBetween)
+    return {offset: col - layout.col - r[0] - Surplus(part)}
   endif
   const first = strpart(s, layout.col)
   var r = LongWalk(first, kBetween)
   var bytes = strlen(first)
-  var extras = r[0]
+  var extras = r[0] + Surplus(first)
   var state = r[1]
   if byCounting
     extras += CachedExtras(layout.line + 1, lnum - 1)
@@ -661,13 +690,14 @@ export def Offset(layout: dict<any>, lnum: number, col: number): dict<any>
     for l in range(layout.line + 1, lnum - 1)
       const t = WithEnd(l, last)
       r = LongWalk(t, state)
-      extras += r[0]
+      extras += r[0] + Surplus(t)
       state = r[1]
       bytes += strlen(t)
     endfor
   endif
-  r = LongWalk(strpart(WithEnd(lnum, last), 0, col), state)
-  return {offset: bytes + col - extras - r[0]}
+  const part = strpart(WithEnd(lnum, last), 0, col)
+  r = LongWalk(part, state)
+  return {offset: bytes + col - extras - r[0] - Surplus(part)}
 enddef
 
 # The extras of lines first..upto through a cache of chunks of kChunkLines
@@ -677,13 +707,14 @@ def CachedExtras(first: number, upto: number): number
     return 0
   endif
   if !exists('b:mirzel_chunks') || get(b:, 'mirzel_first', 0) != first
-      || get(b:, 'mirzel_eol', '') != eol || get(b:, 'mirzel_setting', '') != cc .. plus .. hash
+      || get(b:, 'mirzel_eol', '') != eol
+      || get(b:, 'mirzel_setting', '') != cc .. plus .. hash .. mode
     b:mirzel_chunks = []
     b:mirzel_stale = {}
     b:mirzel_dirty = 0
     b:mirzel_first = first
     b:mirzel_eol = eol
-    b:mirzel_setting = cc .. plus .. hash
+    b:mirzel_setting = cc .. plus .. hash .. mode
   endif
   # changes made since: the listener marks the first line changed
   Watch()
@@ -722,4 +753,217 @@ def CachedExtras(first: number, upto: number): number
     extras += LinesExtras(rest, upto)
   endif
   return extras
+enddef
+
+# The byte index at or after `at` where a character of s begins.
+def CharStart(s: string, at: number): number
+  var i = at
+  if wide
+    while i < strlen(s) && and(char2nr(strpart(s, i, 1)), 0xC0) == 0x80
+      i += 1
+    endwhile
+  endif
+  return i
+enddef
+
+# Whether the bytes of s before byte index i end with one of the carat,
+# plus and hash characters or CR.
+def EndsSpecial(s: string, i: number): bool
+  for x in specials
+    if strpart(s, i - strlen(x), strlen(x)) == x
+      return true
+    endif
+  endfor
+  return false
+enddef
+
+# The end of a piece of line `s` that begins at `start`, between elements,
+# and holds about `size` bytes: a place between elements too (right after a
+# byte that is none of the carat, plus and hash characters and CR), or the
+# end of s.
+def PieceEnd(s: string, start: number, size: number): number
+  const n = strlen(s)
+  var cut = start + size
+  if cut >= n
+    return n
+  endif
+  cut = CharStart(s, cut)
+  while cut < n && EndsSpecial(s, cut)
+    cut = CharStart(s, cut + 1)
+  endwhile
+  return min([cut, n])
+enddef
+
+# Where the element of byte `target` of the original stands: [line, byte
+# column (0-based)], or [0, 0] past the end of the body or after a form the
+# decoder stops at.  The line is found by the bytes before each line (line
+# starts are between elements: a LF always ends an element); within it
+# whole pieces before the element are counted, and the element is read.
+export def Locate(layout: dict<any>, target: number): list<number>
+  const last = line('$')
+  if target < 0 || layout.line > last
+    return [0, 0]
+  endif
+  var lo: number = layout.line
+  var hi = last
+  while lo < hi
+    const mid = (lo + hi + 1) / 2
+    if Offset(layout, mid, 0).offset <= target
+      lo = mid
+    else
+      hi = mid - 1
+    endif
+  endwhile
+  const lnum = lo
+  var offset = lnum == layout.line ? 0 : Offset(layout, lnum, 0).offset
+  var col: number = lnum == layout.line ? layout.col : 0
+  const s = WithEnd(lnum, last)
+  while strlen(s) - col > kLargePiece
+    const cut = PieceEnd(s, col, kLargePiece)
+    const piece = strpart(s, col, cut - col)
+    const r = LongWalk(piece, kBetween)
+    const bytes = strlen(piece) - r[0] - Surplus(piece)
+    if offset + bytes > target || r[1] != kBetween
+      break
+    endif
+    offset += bytes
+    col = cut
+  endwhile
+  const e = Elements(layout, lnum, col, target - offset + 1)
+  if e.got < target - offset + 1
+    return [0, 0]
+  endif
+  return [e.l[-1], e.c[-1]]
+enddef
+
+# The elements of the body from (lnum, col), a place between elements (a
+# line start, the start of the body, or right after a byte that is none of
+# the carat, plus and hash characters and CR), up to `count` bytes of the
+# original, the end of the body or the end of line `stopLine`: {b: the byte
+# of each element, -1 for a soft line break; l:, c: where each begins (c a
+# byte index); f: its bytes in the text form (10 for the line end it takes);
+# got: the bytes of the original read; endl:, endc: where the last ends,
+# error: whether the reading
+# stopped at a form the decoder refuses or the end of the body inside an
+# element}.
+export def Elements(layout: dict<any>, lnum: number, col: number, count: number,
+    stopLine: number = 0): dict<any>
+  const last = line('$')
+  const upto = stopLine > 0 ? min([stopLine, last]) : last
+  const cb = layout.bytes[30]
+  const pb = layout.bytes[31]
+  const hb = layout.bytes[32]
+  const eolBytes = eol == "\r\n" ? [13, 10] : [char2nr(eol)]
+  var out = {b: [], l: [], c: [], f: [], endl: lnum, endc: col, error: false}
+  var got = 0
+  var l = lnum
+  var start = col
+  while l <= upto && got < count
+    const text = getline(l)
+    const cut = PieceEnd(text, start, kPieceBytes)
+    const piece = strpart(text, start, cut - start)
+    var bl = codepage.Bytes(piece, mode)
+    var cols: list<number> = []
+    var at = start
+    for c in str2list(piece)
+      cols->add(at)
+      at += !wide || c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4
+    endfor
+    const lineEnds = cut >= strlen(text)
+    if lineEnds && (l < last || LastLineEnded())
+      for e in eolBytes
+        bl->add(e)
+        cols->add(at)
+        at += 1
+      endfor
+    endif
+    cols->add(at)
+    var i = 0
+    const n = len(bl)
+    while i < n && got < count
+      var b = bl[i]
+      var size = 1
+      if b == cb
+        if i + 1 >= n
+          out.error = true
+          break
+        endif
+        const x = bl[i + 1]
+        if x == pb || x == hb || x == 13
+          if i + 2 >= n
+            out.error = true
+            break
+          endif
+          const m = bl[i + 2]
+          b = x == pb ? or(m, 0x80) : x == hb ? or(and(m - 0x40, 0xFF), 0x80) : -1
+          size = 3
+        elseif x == 0x32
+          size = 2
+        elseif (x >= 0x40 && x <= 0x5F) || (x >= 0x61 && x <= 0x7A)
+          b = and(x, 0x1F)
+          size = 2
+        else
+          out.error = true
+          break
+        endif
+      endif
+      out.b->add(b)
+      out.l->add(l)
+      out.c->add(cols[i])
+      out.f->add(bl[i : i + size - 1])
+      if b >= 0
+        got += 1
+      endif
+      i += size
+    endwhile
+    if out.error
+      out.endl = l
+      out.endc = cols[i]
+      break
+    endif
+    if i < n
+      # `count` bytes read
+      out.endl = l
+      out.endc = cols[i]
+      break
+    endif
+    if lineEnds
+      l += 1
+      start = 0
+    else
+      start = cut
+    endif
+    out.endl = l
+    out.endc = start
+  endwhile
+  out.got = got
+  return out
+enddef
+
+# A place between elements at least `back` bytes of the buffer before (lnum,
+# col), not before the body: a line start, or a place right after a byte
+# that is none of the carat, plus and hash characters and CR.
+export def Before(layout: dict<any>, lnum: number, col: number, back: number): list<number>
+  var l = lnum
+  var c = col
+  var need = back
+  while true
+    const start = l == layout.line ? layout.col : 0
+    if c - start <= need
+      need -= c - start
+      if l <= layout.line || need <= 0
+        return [l, start]
+      endif
+      l -= 1
+      c = strlen(getline(l)) + 1
+      continue
+    endif
+    const text = getline(l)
+    var p = CharStart(text, c - need)
+    while p < c && EndsSpecial(text, p)
+      p = CharStart(text, p + 1)
+    endwhile
+    return p < c ? [l, p] : [l, start]
+  endwhile
+  return [l, 0]
 enddef

@@ -1,0 +1,329 @@
+vim9script
+# The damage editors commonly do to a text form, named when it is opened and
+# undone by :MirzelRepair, exactly that and nothing else:
+#   a UTF-8 byte order mark put in front of the header line;
+#   bytes 80h-FFh re-encoded as UTF-8 (the form read as Latin-1 or code page
+#     437 and saved as UTF-8);
+#   line ends changed from CR LF to LF;
+#   trailing blanks stripped from the header line (its check character can
+#     be a blank);
+#   the last CR LF lost.
+# What was changed is decided from the body and the lengths the header line
+# records; a repair is made only when the repaired form passes the length
+# check the program makes (it is read in a hidden buffer first), and is
+# refused, saying why, where that stays ambiguous.  Also here: the notice
+# that the original is a packed program.
+
+import autoload 'mirzel/codepage.vim'
+import autoload 'mirzel/reader.vim'
+
+const kHeaderSize = 75
+const kNames = {
+  bom: 'a UTF-8 byte order mark in front',
+  utf8: 'bytes 80h-FFh re-encoded as UTF-8',
+  lf: 'line ends changed to LF',
+  blanks: 'trailing blanks stripped from the header line',
+  final: 'the last CR LF lost',
+}
+
+# The last byte of s.
+def LastByte(s: string): string
+  return strpart(s, strlen(s) - 1)
+enddef
+
+# The bytes of a line as a string of bytes, and back.
+def ToRaw(line: string, mode: string): string
+  return mode == 'bytes' ? line : iconv(line, 'utf-8', mode)
+enddef
+
+def FromRaw(raw: string, mode: string): string
+  return mode == 'bytes' ? raw : iconv(raw, mode, 'utf-8')
+enddef
+
+# The state the reader is in at the end of `t` (bytes, a line without its
+# line end), which begins between elements: 0 between elements, 1 after a
+# carat character that begins an element, 2 after it and the plus or hash
+# character, 3 after it and CR.  A byte that is none of the four special
+# ones ends an element, so only the run of them at the end is read.
+def EndState(t: string, specials: list<string>): number
+  var j = strlen(t)
+  while j > 0 && index(specials, strpart(t, j - 1, 1)) >= 0
+    j -= 1
+  endwhile
+  var st = 0
+  for i in range(j, strlen(t) - 1)
+    const b = strpart(t, i, 1)
+    if st == 0
+      st = b == specials[0] ? 1 : 0
+    elseif st == 1
+      st = b == specials[1] || b == specials[2] ? 2 : b == "\r" ? 3 : 0
+    else
+      st = 0
+    endif
+  endfor
+  return st
+enddef
+
+# The form as it would be repaired: {lines: (raw bytes), eol:, kinds:,
+# candidates: indexes of lines whose LF may have been CR LF, utf8: the
+# encoding re-encoded from or ''}; raw lines are strings of bytes.
+def Repaired(raw: list<string>, eol: bool, from: string): dict<any>
+  var lines = copy(raw)
+  var kinds: list<string> = []
+  var plan = {lines: lines, eol: eol, kinds: kinds, candidates: [], utf8: ''}
+  if empty(lines)
+    return plan
+  endif
+  if strpart(lines[0], 0, 3) == "\xEF\xBB\xBF"
+    lines[0] = strpart(lines[0], 3)
+    kinds->add('bom')
+  endif
+  if from != ''
+    for i in range(len(lines))
+      if lines[i] =~ '[^\x01-\x7f]'
+        const back = iconv(lines[i], 'utf-8', from)
+        if iconv(back, from, 'utf-8') !=# lines[i]
+          return {}
+        endif
+        lines[i] = back
+      endif
+    endfor
+    kinds->add('utf8')
+    plan.utf8 = from
+  endif
+  # the header line and the characters it names
+  const header = lines[0]
+  if strlen(header) < 33
+    return plan
+  endif
+  const specials = [strpart(header, 30, 1), strpart(header, 31, 1), strpart(header, 32, 1), "\r"]
+  const last = len(lines) - 1
+  if LastByte(header) != "\r"
+    # the header line ends in CR LF; the LF of a line that ends with a
+    # carat character that begins an element was one of CR LF (the decoder
+    # takes no LF after it); any other line end may have been
+    kinds->add('lf')
+    lines[0] ..= "\r"
+    for i in range(1, eol ? last : last - 1)
+      const st = EndState(lines[i], specials)
+      if st == 1
+        lines[i] ..= "\r"
+      elseif st == 2 || (st == 0 && LastByte(lines[i]) != "\r")
+        plan.candidates->add(i)
+      endif
+    endfor
+  endif
+  # the header line's trailing blanks, up to its check character
+  const content = strpart(lines[0], 0, strlen(lines[0]) - 1)
+  if strlen(content) < kHeaderSize - 2 && LastByte(lines[0]) == "\r"
+    lines[0] = content .. repeat(' ', kHeaderSize - 2 - strlen(content)) .. "\r"
+    kinds->add('blanks')
+  endif
+  if !eol && len(lines) > 1
+    const st = EndState(lines[last], specials)
+    if st == 1
+      lines[last] ..= "\r"
+      plan.eol = true
+      kinds->add('final')
+    elseif st == 3
+      plan.eol = true
+      kinds->add('final')
+    endif
+  endif
+  return plan
+enddef
+
+# What the program's check makes of raw lines, read in a hidden buffer:
+# mirzel#check()'s result and `checked`, whether the header line's check
+# character fits.
+def Checked(lines: list<string>, eol: bool, mode: string): dict<any>
+  const nr = bufadd('')
+  bufload(nr)
+  setbufvar(nr, '&buftype', 'nofile')
+  setbufvar(nr, '&swapfile', 0)
+  setbufvar(nr, '&binary', 1)
+  setbufvar(nr, '&fileencoding', mode == 'bytes' ? '' : mode)
+  setbufvar(nr, '&endofline', eol)
+  setbufline(nr, 1, lines->mapnew((_, l) => FromRaw(l, mode)))
+  const id = popup_create(nr, {hidden: true})
+  win_execute(id, 'g:mirzel_checked = mirzel#check()')
+  popup_close(id)
+  execute 'bwipeout!' nr
+  var result: dict<any> = g:mirzel_checked
+  unlet g:mirzel_checked
+  result.checked = false
+  const head = strpart(join(lines, "\n"), 0, kHeaderSize)
+  if strlen(head) == kHeaderSize
+    var sum = 0
+    for i in range(72)
+      const b = char2nr(strpart(head, i, 1))
+      sum += b == 10 && i < strlen(lines[0]) ? 0 : b
+    endfor
+    result.checked = or(and(sum % 256, 0x7F), 0x20) == char2nr(strpart(head, 72, 1))
+  endif
+  return result
+enddef
+
+def Names(kinds: list<string>, utf8: string): string
+  return join(kinds->mapnew((_, k) => kNames[k]
+    .. (k == 'utf8' ? (utf8 == 'cp437' ? ' (from code page 437)' : ' (from Latin-1)') : '')), ', ')
+enddef
+
+def Grouped(n: number): string
+  var s = string(n)
+  var out = ''
+  while strlen(s) > 3
+    out = ',' .. strpart(s, strlen(s) - 3) .. out
+    s = strpart(s, 0, strlen(s) - 3)
+  endwhile
+  return s .. out
+enddef
+
+# The repair of the current buffer: {ok:, kinds:, message:, lines: (of the
+# buffer), eol:}; ok is false with kinds empty where no damage is known.
+export def Plan(): dict<any>
+  const mode = codepage.Mode()
+  const raw = getline(1, '$')->mapnew((_, l) => ToRaw(l, mode))
+  var result = {ok: false, kinds: [], message: '', lines: [], eol: &eol}
+  var passed: list<dict<any>> = []
+  var reasons: list<string> = []
+  var named: list<string> = []
+  var utf8 = ''
+  var high = false
+  for r in raw
+    if r =~ '[^\x01-\x7f]'
+      high = true
+      break
+    endif
+  endfor
+  for from in high ? ['', 'latin1', 'cp437'] : ['']
+    var plan = Repaired(raw, &eol, from)
+    if empty(plan) || (from != '' && !empty(passed) && passed[0].utf8 == '')
+      continue
+    endif
+    if empty(plan.kinds)
+      continue
+    endif
+    var check = Checked(plan.lines, plan.eol, mode)
+    if !check.ok && !empty(plan.candidates) && check.error == '' && check.recorded >= 0
+      const missing = -check.difference
+      const many = len(plan.candidates)
+      if missing == many
+        for i in plan.candidates
+          plan.lines[i] ..= "\r"
+        endfor
+        check = Checked(plan.lines, plan.eol, mode)
+      elseif missing > 0 && missing < many
+        reasons->add(printf('%d of the %d other line ends were CR LF, which ones cannot be told',
+          missing, many))
+      endif
+    endif
+    if from == '' || empty(named)
+      named = plan.kinds
+      utf8 = plan.utf8
+    endif
+    if check.ok && check.checked
+      passed->add(plan)
+    elseif check.ok
+      reasons->add('the header line''s check character does not fit it then')
+    elseif empty(reasons)
+      reasons->add('the form would still fail the check: ' .. check.message)
+    endif
+  endfor
+  if !empty(passed) && passed[0].utf8 == ''
+    passed = passed[: 0]
+  endif
+  if len(passed) == 2 && passed[0].lines != passed[1].lines
+    result.kinds = passed[0].kinds
+    result.message = Names(passed[0].kinds->mapnew((_, k) => k)->filter((_, k) => k != 'utf8'), '')
+      .. (len(passed[0].kinds) > 1 ? ', ' : '') .. 'bytes 80h-FFh re-encoded as UTF-8, from Latin-1'
+      .. ' or from code page 437 alike: which cannot be told'
+    return result
+  endif
+  if empty(passed)
+    result.kinds = named
+    result.message = empty(named) ? '' : Names(named, utf8) .. ': ' .. reasons[0]
+    return result
+  endif
+  const plan = passed[0]
+  result.ok = true
+  result.kinds = plan.kinds
+  result.lines = plan.lines->mapnew((_, l) => FromRaw(l, mode))
+  result.eol = plan.eol
+  result.message = Names(plan.kinds, plan.utf8)
+  return result
+enddef
+
+# :MirzelRepair: {ok:, message:}.
+export def Repair(): dict<any>
+  if !reader.Layout().ok && line('$') == 1 && getline(1) == ''
+    return {ok: false, message: 'no text form here'}
+  endif
+  if mirzel#check().ok
+    return {ok: false, message: 'nothing to repair: the form passes the check'}
+  endif
+  const plan = Plan()
+  if !plan.ok
+    return {ok: false, message: empty(plan.kinds)
+      ? 'no damage that it knows: ' .. mirzel#check().message
+      : 'not repaired: ' .. plan.message}
+  endif
+  const lines: list<string> = plan.lines
+  const have = line('$')
+  if len(lines) < have
+    deletebufline('%', len(lines) + 1, have)
+  elseif len(lines) > have
+    append(have, lines[have :])
+  endif
+  setline(1, lines[: have - 1])
+  &l:endofline = plan.eol
+  const check = mirzel#check()
+  return {ok: true, message: 'repaired ' .. plan.message .. '; ' .. check.message}
+enddef
+
+# The signatures of the known packers of DOS and Windows programs in the
+# first bytes of the original: the packer's name, or ''.
+def Packer(bytes: list<number>): string
+  if len(bytes) < 0x20 || !(bytes[0 : 1] == [0x4D, 0x5A] || bytes[0 : 1] == [0x5A, 0x4D])
+    return ''
+  endif
+  const text = join(bytes->mapnew((_, b) => b == 0 ? '.' : nr2char(b)), '')
+  if text[0x1C : 0x1F] ==# 'LZ91' || text[0x1C : 0x1F] ==# 'LZ09'
+    return 'LZEXE'
+  endif
+  if stridx(strcharpart(text, 0, 0x200), 'PKLITE') >= 0
+    return 'PKLITE'
+  endif
+  if stridx(text, 'UPX!') >= 0
+    return 'UPX'
+  endif
+  return ''
+enddef
+
+# What is said on opening: the damage an editor did, or that the original
+# is a packed program; '' for neither.
+export def Notice(): string
+  const layout = reader.Layout()
+  const check = mirzel#check()
+  if check.ok
+    if !layout.ok
+      return ''
+    endif
+    const e = reader.Elements(layout, layout.line, layout.col, 4096)
+    var bytes: list<number> = []
+    for b in e.b
+      if b >= 0
+        bytes->add(b)
+      endif
+    endfor
+    const packer = Packer(bytes)
+    return packer == '' ? '' : printf('the original is a program packed with %s: its messages'
+      .. ' are compressed and cannot be found or edited in this form until it is unpacked', packer)
+  endif
+  const plan = Plan()
+  if empty(plan.kinds)
+    return ''
+  endif
+  return plan.ok ? plan.message .. ': :MirzelRepair undoes it'
+    : plan.message .. ': :MirzelRepair cannot undo it'
+enddef
