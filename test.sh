@@ -2,7 +2,8 @@
 # Builds MIRZEL and runs every test: the README's first command as on a
 # machine with nothing but cmake, a C++ compiler and make; the Linux program
 # through a real pseudo-terminal; MIRZEL.EXE, taken out of MIRZEL.ZIP, under
-# DOSBox; mirzel.exe, taken out of MIRZEL-WIN64.ZIP, under Wine; the whole
+# DOSBox; mirzel.exe, taken out of MIRZEL-WIN64.ZIP, under Wine; the Linux
+# program cross-built for aarch64 and its tests under qemu-user; the whole
 # suite once more under AddressSanitizer and UndefinedBehaviorSanitizer; the
 # Debian package, built, linted, installed, used and purged; and a short
 # fuzzing run.  Every lane must run:
@@ -17,7 +18,9 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 
 PACKAGES="cmake g++ make pkg-config libgtest-dev libvterm-dev libbenchmark-dev dosbox
   clang libclang-rt-14-dev sharutils xxd time groff-base man-db zip unzip vim dpkg-dev lintian
-  git nano vim-editorconfig dos2unix tmux g++-mingw-w64-x86-64-posix wine wine64"
+  git nano vim-editorconfig dos2unix tmux
+  g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user googletest
+  g++-mingw-w64-x86-64-posix wine wine64"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -118,7 +121,7 @@ rm -rf "$WORK/one" "$WORK/two"
 
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRZEL_SANITIZE=ON -DMIRZEL_DOS=OFF -DMIRZEL_WINDOWS=OFF -DMIRZEL_BENCH=OFF \
-  -DMIRZEL_REQUIRE_ALL_LANES=ON
+  -DMIRZEL_AARCH64=OFF -DMIRZEL_REQUIRE_ALL_LANES=ON
 cmake --build build-asan -j"$JOBS"
 (export ASAN_OPTIONS=detect_leaks=0; run_ctest --test-dir build-asan)
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "encode_bulk_kernels.h"
+#include "kernels/kernels.h"
 #include "platform/memory/memory_host.h"
 
 namespace {
@@ -67,27 +67,26 @@ void putInput(const std::vector<uint8_t>& binary) {
   memory_host::addFile("IN.BIN", binary, 0x18CF, 0x63C0);
 }
 
-void encode(benchmark::State& state, int kind, const char* options,
-            posix_host::EncodeKernel kernel) {
+void encode(benchmark::State& state, int kind, const char* options, Kernel kernel) {
   const std::vector<uint8_t>& binary = input(kind);
   if (binary.empty()) return state.SkipWithError("no input file");
-  if (!posix_host::forceEncodeKernel(kernel)) return state.SkipWithError("not on this CPU");
+  if (!forceKernel(kernel)) return state.SkipWithError("not on this CPU");
   putInput(binary);
   const std::string commandLine = std::string("FIN.BIN") + options;
   for (auto _ : state) {
     memory_host::removeFile("IN.FFF");
     if (run(commandLine) != 0) return state.SkipWithError("the encoder failed");
   }
-  posix_host::unforceEncodeKernel();
+  unforceKernel();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
   state.counters["text_bytes"] = static_cast<double>(memory_host::findFile("IN.FFF")->bytes.size());
 }
 
-void decode(benchmark::State& state, int kind, const char* options, DecodeKernel kernel) {
+void decode(benchmark::State& state, int kind, const char* options, Kernel kernel) {
   const std::vector<uint8_t>& binary = input(kind);
   if (binary.empty()) return state.SkipWithError("no input file");
   putInput(binary);
-  memory_host::setDecodeKernel(kernel);
+  if (!forceKernel(kernel)) return state.SkipWithError("not on this CPU");
   if (run(std::string("FIN.BIN") + options) != 0) {
     return state.SkipWithError("the encoder failed");
   }
@@ -97,33 +96,34 @@ void decode(benchmark::State& state, int kind, const char* options, DecodeKernel
   }
   const memory_host::File* restored = memory_host::findFile("IN.BIN");
   if (restored == nullptr || restored->bytes != binary) return state.SkipWithError("not restored");
-  memory_host::setDecodeKernel(fastestDecodeKernel());
+  unforceKernel();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
 }
 
-// encode/random/default/avx2, ..., encode/text/+_^^31/element_table (each
-// encoder kernel), decode/random/default, ..., decode/text/+_^^31 (the
-// decoder with the fastest kernel), then the decoder with each kernel forced:
+// encode/random/default/avx2, ..., encode/text/+_^^31/named (each kernel
+// that runs here), decode/random/default, ..., decode/text/+_^^31 (the
+// fastest kernel), then the decoder with each kernel forced:
 // decode_named/random/default, ..., decode_avx2/text/+_^^31.
 int registerAll() {
   for (int kind = 0; kind < 3; ++kind) {
     for (const char* options : kSettings) {
       std::string suffix = std::string(kInputNames[kind]) + (*options ? "/+_^^31" : "/default");
-      for (posix_host::EncodeKernel kernel : posix_host::kEncodeKernels) {
-        benchmark::RegisterBenchmark(
-            ("encode/" + suffix + "/" + posix_host::encodeKernelName(kernel)).c_str(), encode,
-            kind, options, kernel);
+      for (int k = kKernelCount - 1; k >= 0; --k) {
+        const Kernel kernel = static_cast<Kernel>(k);
+        if (!kernelRuns(kernel)) continue;
+        benchmark::RegisterBenchmark(("encode/" + suffix + "/" + kKernelNames[k]).c_str(), encode,
+                                     kind, options, kernel);
       }
       benchmark::RegisterBenchmark(("decode/" + suffix).c_str(), decode, kind, options,
-                                   fastestDecodeKernel());
+                                   fastestKernel());
     }
   }
-  for (int k = kDecodeKernelNamedStates; k < kDecodeKernelCount; ++k) {
-    const DecodeKernel kernel = static_cast<DecodeKernel>(k);
-    if (!decodeKernelRuns(kernel)) continue;
+  for (int k = kKernelNamed; k < kKernelCount; ++k) {
+    const Kernel kernel = static_cast<Kernel>(k);
+    if (!kernelRuns(kernel)) continue;
     for (int kind = 0; kind < 3; ++kind) {
       for (const char* options : kSettings) {
-        const std::string name = std::string("decode_") + kDecodeKernelNames[k] + "/" +
+        const std::string name = std::string("decode_") + kKernelNames[k] + "/" +
                                  kInputNames[kind] + (*options ? "/+_^^31" : "/default");
         benchmark::RegisterBenchmark(name.c_str(), decode, kind, options, kernel);
       }

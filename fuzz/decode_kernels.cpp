@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "kernels/kernels.h"
 #include "platform/memory/memory_host.h"
 #include "support/text_form_model.h"
 #include "support/text_form_reader.h"
@@ -71,9 +72,9 @@ struct Outcome {
   uint16_t date, time;
 };
 
-Outcome decodeWith(DecodeKernel kernel, const std::vector<uint8_t>& file, size_t freeSpace) {
+Outcome decodeWith(Kernel kernel, const std::vector<uint8_t>& file, size_t freeSpace) {
   memory_host::clear();
-  memory_host::setDecodeKernel(kernel);
+  forceKernel(kernel);
   memory_host::addFile("IN.FFF", file, 0x18CF, 0x63C0);
   if (freeSpace != 0) memory_host::setFreeSpace(freeSpace);
   memory_host::setKeys({});
@@ -124,16 +125,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t freeSpace = placing / 4 % 4 == 3 ? 32768 : 0;
 
   const std::vector<uint8_t> file = textForm(carat, plus, hash, body);
-  const Outcome named = decodeWith(kDecodeKernelNamedStates, file, freeSpace);
-  for (int k = kDecodeKernelPortable; k < kDecodeKernelCount; ++k) {
-    const DecodeKernel kernel = static_cast<DecodeKernel>(k);
-    if (!decodeKernelRuns(kernel)) continue;
+  const Outcome named = decodeWith(kKernelNamed, file, freeSpace);
+  for (int k = kKernelPortable; k < kKernelCount; ++k) {
+    const Kernel kernel = static_cast<Kernel>(k);
+    if (!kernelRuns(kernel)) continue;
     const Outcome o = decodeWith(kernel, file, freeSpace);
     expect(o.exitCode == named.exitCode, "exit code differs from the named states'");
     expect(o.screen == named.screen, "screen differs from the named states'");
     expect(o.made == named.made && o.bytes == named.bytes, "output differs from the named states'");
     expect(o.date == named.date && o.time == named.time, "date or time differ from the named states'");
   }
-  memory_host::setDecodeKernel(fastestDecodeKernel());
+  unforceKernel();
   return 0;
 }

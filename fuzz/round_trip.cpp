@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "encode_bulk_kernels.h"
+#include "kernels/kernels.h"
 #include "platform/memory/memory_host.h"
 #include "support/text_form_model.h"
 #include "support/text_form_reader.h"
@@ -203,11 +203,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Every bulk kernel of the encoder, and the element table alone, make the
   // very same text form.
-  for (posix_host::EncodeKernel kernel : posix_host::kEncodeKernels) {
-    if (!posix_host::forceEncodeKernel(kernel)) continue;
+  for (int k = 0; k < kKernelCount; ++k) {
+    if (!forceKernel(static_cast<Kernel>(k))) continue;
     memory_host::removeFile(textName);
     result = memory_host::run();
-    posix_host::unforceEncodeKernel();
+    unforceKernel();
     const memory_host::File* again = memory_host::findFile(textName);
     expect(result.exitCode == 0 && again != nullptr && again->bytes == text,
            "a kernel of the encoder made another text form");

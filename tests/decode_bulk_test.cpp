@@ -6,9 +6,11 @@
 // format's plain second reader says.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "kernels/kernels.h"
 #include "platform/memory/memory_host.h"
 #include "support/text_form_model.h"
 #include "support/text_form_reader.h"
@@ -52,9 +54,9 @@ struct Outcome {
   }
 };
 
-Outcome decode(DecodeKernel kernel, const std::vector<uint8_t>& file) {
+Outcome decode(Kernel kernel, const std::vector<uint8_t>& file) {
   memory_host::clear();
-  memory_host::setDecodeKernel(kernel);
+  forceKernel(kernel);
   memory_host::addFile("IN.FFF", file, 0x18CF, 0x63C0);
   memory_host::setKeys({});
   static const uint8_t kTail[] = " FIN.FFF --\r";  // no length check: any body goes
@@ -66,10 +68,18 @@ Outcome decode(DecodeKernel kernel, const std::vector<uint8_t>& file) {
   return o;
 }
 
-std::vector<DecodeKernel> kernels() {
-  std::vector<DecodeKernel> all;
-  for (int k = kDecodeKernelNamedStates; k < kDecodeKernelCount; ++k) {
-    if (decodeKernelRuns(static_cast<DecodeKernel>(k))) all.push_back(static_cast<DecodeKernel>(k));
+// Every kernel of the build that this CPU runs; a line for each that it
+// does not.
+std::vector<Kernel> kernels() {
+  std::vector<Kernel> all;
+  for (int k = kKernelNamed; k < kKernelCount; ++k) {
+    if (kernelRuns(static_cast<Kernel>(k))) {
+      all.push_back(static_cast<Kernel>(k));
+    } else {
+      static bool said[kKernelCount];
+      if (!said[k]) printf("kernel %s: not run on this CPU\n", kKernelNames[k]);
+      said[k] = true;
+    }
   }
   return all;
 }
@@ -89,7 +99,7 @@ std::vector<uint8_t> lead(const Roles& r, size_t length, bool thick) {
 void expectEveryKernelAsTheFormat(const Roles& r, const std::vector<uint8_t>& body,
                                   const std::string& what) {
   const std::vector<uint8_t> file = textForm(r, body);
-  const Outcome named = decode(kDecodeKernelNamedStates, file);
+  const Outcome named = decode(kKernelNamed, file);
   const text_form::Body read =
       text_form::readBody(body.data(), body.size(), r.carat, r.plus, r.hash, false);
   const bool error = read.error != text_form::BodyError::kNone;
@@ -97,8 +107,8 @@ void expectEveryKernelAsTheFormat(const Roles& r, const std::vector<uint8_t>& bo
   if (!error) {
     ASSERT_EQ(named.bytes, read.data) << what;
   }
-  for (DecodeKernel kernel : kernels()) {
-    ASSERT_TRUE(decode(kernel, file) == named) << what << ", kernel " << kDecodeKernelNames[kernel];
+  for (Kernel kernel : kernels()) {
+    ASSERT_TRUE(decode(kernel, file) == named) << what << ", kernel " << kKernelNames[kernel];
   }
 }
 

@@ -260,6 +260,7 @@ TEST_F(Integrity, UnchangedCopyRuns) {
   int found;
   RunOptions o;
   o.binary = copyOfMirzel("", "", &found);
+  o.binaryIsMirzel = true;
   RunResult r = run({"Ffoo"}, {}, o);
   EXPECT_TRUE(exitedWith(r, 1));
   EXPECT_EQ(showBytes(afterBanner(r)), showBytes("FOO." + text(kFileNotFound)));
@@ -269,6 +270,7 @@ TEST_F(Integrity, ChangedBannerIsRefused) {
   int found;
   RunOptions o;
   o.binary = copyOfMirzel("Now you can edit", "Now you can edjt", &found);
+  o.binaryIsMirzel = true;
   ASSERT_GE(found, 1) << "the banner's text is not in the program as CP437 bytes";
   RunResult r = run({"Ffoo"}, {}, o);
   EXPECT_TRUE(exitedWith(r, 1));

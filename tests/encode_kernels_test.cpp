@@ -5,19 +5,36 @@
 // that one run can choose the kernel.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "support/text_form_model.h"
-#include "encode_bulk_kernels.h"
+#include "kernels/kernels.h"
 #include "platform/memory/memory_host.h"
 #include "textform/textform_messages.h"
 
 namespace {
 
 using mirzel_test::model::Settings;
-using posix_host::EncodeKernel;
+
+// Every kernel of the build that this CPU runs; a line for each that it
+// does not.
+std::vector<Kernel> kernelsHere() {
+  std::vector<Kernel> here;
+  for (int k = 0; k < kKernelCount; ++k) {
+    const Kernel kernel = static_cast<Kernel>(k);
+    if (kernelRuns(kernel)) {
+      here.push_back(kernel);
+    } else {
+      static bool said[kKernelCount];
+      if (!said[k]) std::printf("kernel %s: not run on this CPU\n", kKernelNames[k]);
+      said[k] = true;
+    }
+  }
+  return here;
+}
 
 std::string character(uint8_t c) { return std::string(1, static_cast<char>(c)); }
 
@@ -31,14 +48,14 @@ std::string tailFor(const Settings& s) {
 }
 
 // The body that the run with this kernel makes of the bytes.
-std::string encodedBody(const std::string& data, const Settings& s, EncodeKernel kernel) {
-  EXPECT_TRUE(posix_host::forceEncodeKernel(kernel));
+std::string encodedBody(const std::string& data, const Settings& s, Kernel kernel) {
+  EXPECT_TRUE(forceKernel(kernel));
   memory_host::clear();
   memory_host::addFile("IN.BIN", std::vector<uint8_t>(data.begin(), data.end()), 0x18CF, 0x63C0);
   const std::string tail = tailFor(s);
   memory_host::setCommandTail(reinterpret_cast<const uint8_t*>(tail.c_str()));
   const memory_host::RunResult result = memory_host::run();
-  posix_host::unforceEncodeKernel();
+  unforceKernel();
   EXPECT_EQ(result.exitCode, 0) << memory_host::screen();
   EXPECT_TRUE(memory_host::screenEndsWith(kTextFormMadeBox)) << memory_host::screen();
   const memory_host::File* made = memory_host::findFile("IN.FFF");
@@ -107,11 +124,10 @@ TEST_P(EncodeKernels, EveryByteAsTheModelSays) {
     s.lineLength = lineLength;
     for (size_t b = 0; b < bodies.size(); ++b) {
       const std::string expected = mirzel_test::model::bodyOf(bodies[b], s);
-      for (EncodeKernel kernel : posix_host::kEncodeKernels) {
-        if (!posix_host::cpuRunsEncodeKernel(kernel)) continue;
+      for (Kernel kernel : kernelsHere()) {
         const std::string body = encodedBody(bodies[b], s, kernel);
         ASSERT_TRUE(body == expected)
-            << "kernel " << posix_host::encodeKernelName(kernel) << ", line length " << lineLength
+            << "kernel " << kKernelNames[kernel] << ", line length " << lineLength
             << ", body " << b << ": " << body.size() << " bytes against " << expected.size();
       }
     }
@@ -148,10 +164,9 @@ TEST(EncodeKernelsAcrossBlocks, SameBodyAsTheModel) {
       s.controlLimit = mix == 3 ? 9 : 31;
       s.lineLength = kLineLengths[(length + mix) % 4];
       const std::string expected = mirzel_test::model::bodyOf(data, s);
-      for (EncodeKernel kernel : posix_host::kEncodeKernels) {
-        if (!posix_host::cpuRunsEncodeKernel(kernel)) continue;
+      for (Kernel kernel : kernelsHere()) {
         ASSERT_TRUE(encodedBody(data, s, kernel) == expected)
-            << "kernel " << posix_host::encodeKernelName(kernel) << ", " << length
+            << "kernel " << kKernelNames[kernel] << ", " << length
             << " bytes, mix " << mix << ", line length " << s.lineLength;
       }
     }
@@ -160,13 +175,21 @@ TEST(EncodeKernelsAcrossBlocks, SameBodyAsTheModel) {
 
 // A kernel that this CPU lacks cannot be forced; the portable one always
 // can.
-TEST(EncodeKernelChoice, OnlyWhatTheCpuRuns) {
-  EXPECT_TRUE(posix_host::forceEncodeKernel(EncodeKernel::kPortable));
-  EXPECT_TRUE(posix_host::forceEncodeKernel(EncodeKernel::kElementTable));
-  for (EncodeKernel kernel : posix_host::kEncodeKernels) {
-    EXPECT_EQ(posix_host::forceEncodeKernel(kernel), posix_host::cpuRunsEncodeKernel(kernel));
+TEST(KernelChoice, OnlyWhatTheCpuRuns) {
+  EXPECT_TRUE(forceKernel(kKernelPortable));
+  EXPECT_TRUE(forceKernel(kKernelNamed));
+  for (int k = 0; k < kKernelCount; ++k) {
+    const Kernel kernel = static_cast<Kernel>(k);
+    EXPECT_EQ(forceKernel(kernel), kernelRuns(kernel)) << kKernelNames[k];
+    Kernel named;
+    EXPECT_TRUE(kernelOfName(kKernelNames[k], named) && named == kernel) << kKernelNames[k];
   }
-  posix_host::unforceEncodeKernel();
+  Kernel none;
+  EXPECT_FALSE(kernelOfName("avx", none));
+  EXPECT_FALSE(kernelOfName("", none));
+  unforceKernel();
+  EXPECT_TRUE(kernelRuns(fastestKernel()));
+  EXPECT_NE(fastestKernel(), kKernelNamed);
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ Unprivileged unprivileged(const std::vector<std::string>& args) {
   }
   u.options.binary = "/usr/bin/setpriv";
   u.args = {"--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
-            "--clear-groups", "--", mirzelBinary()};
+            "--clear-groups", "--"};
+  for (const std::string& word : mirzelCommandWords()) u.args.push_back(word);
   u.args.insert(u.args.end(), args.begin(), args.end());
   return u;
 }
@@ -286,7 +287,8 @@ struct WrongFileCase {
   const char* name;
   std::function<void(const TempDir&)> setup;
   // A shell command line; "$MIRZEL" is the program (the dynamically linked one
-  // with the shim preloaded when `race` is set).
+  // with the shim preloaded when `race` is set), $LAUNCHER the words that
+  // start it (none for the build's own program).
   std::string command;
   bool terminal;
   std::string race;   // NAME=VALUE for the create_race shim; empty: no shim
@@ -342,7 +344,7 @@ std::vector<WrongFileCase> wrongFileCases() {
   const std::string deleteQuestion = "DEMO.FFF" + text(msg::kExistsQuestion);
   return {
       // 1: the shell makes the screen's file before the run; it is the result's name.
-      {"ScreenIntoTheResultsEmptyFile", demoForm, "exec \"$MIRZEL\" Fdemo.fff > DEMO.BIN", false,
+      {"ScreenIntoTheResultsEmptyFile", demoForm, "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff > DEMO.BIN", false,
        "", "", {}, Screen::kStderr, "DEMO.BIN" + screenFile, 1,
        {{"DEMO.BIN", ""}, {"DEMO.FFF", form}}},
       {"ScreenAppendedToTheResult",
@@ -350,19 +352,19 @@ std::vector<WrongFileCase> wrongFileCases() {
          d.write("DEMO.FFF", model::kDemoTextForm);
          d.write("DEMO.BIN", "the original");
        },
-       "exec \"$MIRZEL\" Fdemo.fff >> DEMO.BIN", false, "", "", {}, Screen::kStderr,
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff >> DEMO.BIN", false, "", "", {}, Screen::kStderr,
        "DEMO.BIN" + screenFile, 1, {{"DEMO.BIN", "the original"}, {"DEMO.FFF", form}}},
-      {"ScreenAndErrorsIntoTheResult", demoForm, "exec \"$MIRZEL\" Fdemo.fff > DEMO.BIN 2>&1",
+      {"ScreenAndErrorsIntoTheResult", demoForm, "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff > DEMO.BIN 2>&1",
        false, "", "", {}, Screen::kNowhere, "", 1, {{"DEMO.BIN", ""}, {"DEMO.FFF", form}}},
-      {"ErrorsIntoTheResult", demoForm, "exec \"$MIRZEL\" Fdemo.fff 2> DEMO.BIN", false, "", "",
+      {"ErrorsIntoTheResult", demoForm, "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff 2> DEMO.BIN", false, "", "",
        {}, Screen::kStdout, "DEMO.BIN" + screenFile, 1, {{"DEMO.BIN", ""}, {"DEMO.FFF", form}}},
       // 1, at a question: the screen is held, so the file still gets nothing.
       {"ScreenIntoTheResultAfterAQuestion", demoForm,
-       "exec \"$MIRZEL\" Fdemo.fff L50 > DEMO.BIN", false, "", "y\n", {}, Screen::kStderr,
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff L50 > DEMO.BIN", false, "", "y\n", {}, Screen::kStderr,
        text(msg::kOptionsWarning) + text(msg::kYesConvertingLine) + "DEMO.BIN" + screenFile, 1,
        {{"DEMO.BIN", ""}, {"DEMO.FFF", form}}},
       // 4: the input is never to change.
-      {"ScreenAppendedToTheInput", demoBinary, "exec \"$MIRZEL\" Fdemo.bin >> DEMO.BIN", false,
+      {"ScreenAppendedToTheInput", demoBinary, "exec $LAUNCHER \"$MIRZEL\" Fdemo.bin >> DEMO.BIN", false,
        "", "", {}, Screen::kStderr, "DEMO.BIN" + screenFile, 1, {{"DEMO.BIN", demo}}},
       // 2 and 3: another run, or another program, at the result's name.
       {"FileAppearsWhereTheEmptyFileWas",
@@ -370,20 +372,20 @@ std::vector<WrongFileCase> wrongFileCases() {
          d.write("DEMO.FFF", model::kDemoTextForm);
          d.write("DEMO.BIN", "");
        },
-       "exec \"$MIRZEL\" Fdemo.fff", false, "MIRZEL_RACE_BYTES=" + kOther, "", {}, Screen::kStdout,
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff", false, "MIRZEL_RACE_BYTES=" + kOther, "", {}, Screen::kStdout,
        "DEMO.BIN" + text(msg::kRefusalMessage), 1, {{"DEMO.BIN", kOther}, {"DEMO.FFF", form}}},
       {"HardLinkAppearsAtTheResultsName",
        [](const TempDir& d) {
          d.write("DEMO.FFF", model::kDemoTextForm);
          d.write("THIRD", "a third file");
        },
-       "exec \"$MIRZEL\" Fdemo.fff", false, "MIRZEL_RACE_LINK=THIRD", "", {}, Screen::kStdout,
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff", false, "MIRZEL_RACE_LINK=THIRD", "", {}, Screen::kStdout,
        "DEMO.BIN" + text(msg::kRefusalMessage), 1,
        {{"DEMO.BIN", "a third file"}, {"DEMO.FFF", form}, {"THIRD", "a third file"}}},
-      {"DecodedResultReplacedByAnotherRun", demoForm, "exec \"$MIRZEL\" Fdemo.fff", false,
+      {"DecodedResultReplacedByAnotherRun", demoForm, "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff", false,
        "MIRZEL_RACE_REPLACE=" + kOther, "", {}, Screen::kStdout, "DEMO.BIN" + replaced, 1,
        {{"DEMO.BIN", kOther}, {"DEMO.FFF", form}}},
-      {"TextFormReplacedByAnotherRun", demoBinary, "exec \"$MIRZEL\" Fdemo.bin", false,
+      {"TextFormReplacedByAnotherRun", demoBinary, "exec $LAUNCHER \"$MIRZEL\" Fdemo.bin", false,
        "MIRZEL_RACE_REPLACE=" + kOther, "", {}, Screen::kStdout, "DEMO.FFF" + replaced, 1,
        {{"DEMO.BIN", demo}, {"DEMO.FFF", kOther}}},
       {"EmptyFileWithAnotherName",
@@ -392,7 +394,7 @@ std::vector<WrongFileCase> wrongFileCases() {
          d.write("OTHER", "");
          ASSERT_EQ(link(d.pathOf("OTHER").c_str(), d.pathOf("DEMO.BIN").c_str()), 0);
        },
-       "exec \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout,
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout,
        "DEMO.BIN\r\n" + text(kAccessDenied), 1,
        {{"DEMO.BIN", ""}, {"DEMO.FFF", form}, {"OTHER", ""}},
        [](const TempDir& d, const RunResult&) {
@@ -406,11 +408,11 @@ std::vector<WrongFileCase> wrongFileCases() {
          d.write("DEMO.BIN", "");
          ASSERT_EQ(chmod(d.pathOf("DEMO.BIN").c_str(), 0444), 0);
        },
-       "exec \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout,
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout,
        "DEMO.BIN\r\n" + text(kAccessDenied), 1, {{"DEMO.BIN", ""}, {"DEMO.FFF", form}}},
       // 5: a write past the file size limit is a full disk, with its message.
       {"FileSizeLimit", [big](const TempDir& d) { d.write("BIG.BIN", big); },
-       "ulimit -f 100; exec \"$MIRZEL\" Fbig.bin", false, "", "", {}, Screen::kStdout,
+       "ulimit -f 100; exec $LAUNCHER \"$MIRZEL\" Fbig.bin", false, "", "", {}, Screen::kStdout,
        text(msg::kDiskFullMessage), 1, {{"BIG.BIN", big}, {"BIG.FFF", std::nullopt}},
        [](const TempDir& d, const RunResult&) {
          EXPECT_LE(d.read("BIG.FFF").size(), 102400u);
@@ -422,7 +424,7 @@ std::vector<WrongFileCase> wrongFileCases() {
          d.setModified("DEMO.BIN", kLongAgo);
          d.write("DEMO.FFF", "an older text form");
        },
-       "exec \"$MIRZEL\" Fdemo.bin", true, "", "",
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.bin", true, "", "",
        [deleteQuestion](const TempDir& d) {
          Step s = after(deleteQuestion, "y");
          const std::string path = d.pathOf("DEMO.BIN");
@@ -440,7 +442,7 @@ std::vector<WrongFileCase> wrongFileCases() {
          d.write("DEMO.FFF", model::kDemoTextForm);
          d.setModified("DEMO.FFF", kLongAgo);
        },
-       "exec \"$MIRZEL\" Fdemo.fff L50", true, "", "",
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff L50", true, "", "",
        [](const TempDir& d) {
          Step s = after(text(msg::kOptionsWarning), "y");
          const std::string path = d.pathOf("DEMO.FFF");
@@ -458,28 +460,28 @@ std::vector<WrongFileCase> wrongFileCases() {
            text(kNotSameDevice),
        1, {{"DEMO.BIN", ""}, {"DEMO.FFF", "mirzel" + form.substr(6, 69) + "B" + form.substr(76)}}},
       // 8: names with control codes are made nowhere; names DOS cannot hold still are on Linux.
-      {"TextExtensionWithDelete", demoBinary, "exec \"$MIRZEL\" Fdemo.bin \"$(printf 'Ea\\177')\"",
+      {"TextExtensionWithDelete", demoBinary, "exec $LAUNCHER \"$MIRZEL\" Fdemo.bin \"$(printf 'Ea\\177')\"",
        false, "", "", {}, Screen::kStdout,
        std::string(" Fdemo.bin Ea\x7f") + "\r\n" + text(kEPathMessage), 1, {{"DEMO.BIN", demo}}},
       {"RecordedExtensionWithDelete",
        [](const TempDir& d) { d.write("DEMO.B\x7f", model::kDemoBinary); },
-       "exec \"$MIRZEL\" \"$(printf 'Fdemo.b\\177')\"", false, "", "", {}, Screen::kStdout,
+       "exec $LAUNCHER \"$MIRZEL\" \"$(printf 'Fdemo.b\\177')\"", false, "", "", {}, Screen::kStdout,
        "DEMO.B\x7f" + text(msg::kControlCodeName), 1, {{"DEMO.B\x7f", demo}}},
       {"HeaderExtensionWithEscape",
        [](const TempDir& d) { d.write("DEMO.FFF", demoFormWithExtension("B\x1bN")); },
-       "exec \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout, text(msg::kBadExtension),
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout, text(msg::kBadExtension),
        1, {{"DEMO.FFF", demoFormWithExtension("B\x1bN")}}},
       {"HeaderExtensionWithCrLf",
        [](const TempDir& d) { d.write("DEMO.FFF", demoFormWithExtension("\r\nX")); },
-       "exec \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout, text(msg::kBadExtension),
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout, text(msg::kBadExtension),
        1, {{"DEMO.FFF", demoFormWithExtension("\r\nX")}}},
       {"HeaderExtensionWithBellAndDelete",
        [](const TempDir& d) { d.write("DEMO.FFF", demoFormWithExtension("\a\x7f\0"s)); },
-       "exec \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout, text(msg::kBadExtension),
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff", false, "", "", {}, Screen::kStdout, text(msg::kBadExtension),
        1, {{"DEMO.FFF", demoFormWithExtension("\a\x7f\0"s)}}},
       {"ExtensionDosCannotHoldStillDecodes",
        [](const TempDir& d) { programTextForm(d, "x.c++", "int main() {}\n"); },
-       "exec \"$MIRZEL\" Fx.fff", false, "", "", {}, Screen::kStdout,
+       "exec $LAUNCHER \"$MIRZEL\" Fx.fff", false, "", "", {}, Screen::kStdout,
        text(msg::kSoftwareMadeBox), 0, {{"X.C++", "int main() {}\n"}, {"X.FFF", std::nullopt}}},
       // 9: a symbolic link at the text form's name, before the question.
       {"SymbolicLinkAtTheTextFormsName",
@@ -488,7 +490,7 @@ std::vector<WrongFileCase> wrongFileCases() {
          d.write("ELSEWHERE", "kept");
          d.symlink("ELSEWHERE", "DEMO.FFF");
        },
-       "exec \"$MIRZEL\" Fdemo.bin", false, "", "y\n", {}, Screen::kStdout,
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.bin", false, "", "y\n", {}, Screen::kStdout,
        "DEMO.FFF\r\n" + text(kAccessDenied), 1,
        {{"DEMO.BIN", demo}, {"DEMO.FFF", "kept"}, {"ELSEWHERE", "kept"}},
        [](const TempDir& d, const RunResult&) {
@@ -500,7 +502,7 @@ std::vector<WrongFileCase> wrongFileCases() {
          d.write("DEMO.BIN", model::kDemoBinary);
          d.write("DEMO.FFF", "an older text form");
        },
-       "exec \"$MIRZEL\" Fdemo.bin", true, "", "",
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.bin", true, "", "",
        [deleteQuestion](const TempDir&) {
          return std::vector<Step>{signalAfter(deleteQuestion, SIGHUP)};
        },
@@ -508,7 +510,7 @@ std::vector<WrongFileCase> wrongFileCases() {
        {{"DEMO.BIN", demo}, {"DEMO.FFF", "an older text form"}}},
       // 11: a terminal left in reverse video.
       {"ReverseVideoLeftBeforeTheRun", demoBinary,
-       "printf '\\033[7m'; exec \"$MIRZEL\" Fdemo.bin", true, "", "", {}, Screen::kStdout,
+       "printf '\\033[7m'; exec $LAUNCHER \"$MIRZEL\" Fdemo.bin", true, "", "", {}, Screen::kStdout,
        text(msg::kTextFormMadeBox), 0, {{"DEMO.BIN", demo}, {"DEMO.FFF", std::nullopt}},
        [](const TempDir&, const RunResult& r) {
          for (int row = 0; row < 25; ++row)
@@ -528,9 +530,12 @@ TEST_P(WrongFile, NoSuccessAndNothingLost) {
   o.binary = "/bin/sh";
   o.argv0 = "sh";
   std::string program = mirzelBinary();
+  std::string launcher;  // the words that start it, unquoted in the command
+  for (const std::string& word : mirzelLauncher()) launcher += (launcher.empty() ? "" : " ") + word;
   if (!c.race.empty()) {
 #ifdef MIRZEL_CREATE_RACE
     program = MIRZEL_DYNAMIC_BINARY;
+    launcher.clear();
     // Under the sanitizers their runtime need not come first for the shim.
     o.env = {"LD_PRELOAD=" MIRZEL_CREATE_RACE, c.race,
              "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
@@ -539,6 +544,7 @@ TEST_P(WrongFile, NoSuccessAndNothingLost) {
 #endif
   }
   o.env.push_back("MIRZEL=" + program);
+  o.env.push_back("LAUNCHER=" + launcher);
   const std::vector<std::string> args = {"-c", c.command};
   RunResult r = c.terminal ? runInTerminal(args, d.path(), c.keys ? c.keys(d) : std::vector<Step>{}, o)
                            : runWithoutTerminal(args, d.path(), c.input, o);

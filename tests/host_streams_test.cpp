@@ -29,7 +29,7 @@ RunOptions shell() {
 
 // "exec mirzel ARGS REDIRECTIONS" for sh -c.
 std::string execMirzel(const std::string& args, const std::string& redirections) {
-  return "exec " + mirzelBinary() + " " + args + " " + redirections;
+  return "exec " + mirzelCommand() + " " + args + " " + redirections;
 }
 
 // A text form of `bytes` made by the program itself, as T.FFF; the binary

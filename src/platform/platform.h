@@ -104,7 +104,13 @@ bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count,
               uint16_t& bytesWritten, uint16_t& error);
 
 // Function 3Fh into / function 40h from the work buffer at an offset; the
-// bytes go straight between the file and the work buffer.
+// bytes go between the file and the work buffer with no copy in the
+// program's own data.  A host may hold a work-buffer write and send it to
+// the file later, at the latest at the next call on that handle (or a
+// work-buffer write to another handle, or the end of the process): a
+// failure of that write, a full disk included, may then show only at that
+// next call, as its error (code 0 for a full disk) or, for a work-buffer
+// write, as no bytes written.
 bool dosReadWork(uint16_t handle, uint32_t offset, uint16_t count,
                  uint16_t& bytesRead, uint16_t& error);
 bool dosWriteWork(uint16_t handle, uint32_t offset, uint16_t count,

@@ -90,14 +90,13 @@ inline void output(Cursor& c, uint8_t byte) {
 // The bulk layer, in state Plain: the kernel takes as much of the input
 // block as it decodes exactly as the states below would, a full output block
 // is written as the states would write it, and the states take over where
-// the kernels stop.
-[[gnu::noinline]] Cursor decodeBulk(Cursor c, DecodeBulkLayer layer) {
+// the kernel stops.
+[[gnu::noinline]] Cursor decodeBulk(Cursor c, DecodeBulkKernel kernel) {
   DecodeBulkRun run = {kInputBlock + c.position, kInputBlock + c.count, kOutputBlock + c.waiting,
                        kOutputBlock + kBlockSize, settings.caratCharacter,
                        settings.plusCharacter, settings.hashCharacter};
   for (;;) {
-    if (layer == kDecodeHostKernel) decodeBulkOnHost(run);
-    decodeBulkPortable(run);
+    kernel(run);
     if (run.out != kOutputBlock + kBlockSize) break;
     writeOutputBlock(kBlockSize);
     run.out = kOutputBlock;
@@ -113,11 +112,11 @@ uint32_t decodeBody() {
   const uint8_t carat = settings.caratCharacter;
   const uint8_t plus = settings.plusCharacter;
   const uint8_t hash = settings.hashCharacter;
-  const DecodeBulkLayer layer = decodeBulkLayer();
+  const DecodeBulkKernel kernel = chooseDecodeBulkKernel();
   prepareDecodeBulk(carat, plus, hash);
   DecoderState state = Plain;
   for (;;) {
-    if (state == Plain && layer != kDecodeNamedStatesOnly) c = decodeBulk(c, layer);
+    if (state == Plain && kernel != nullptr) c = decodeBulk(c, kernel);
     const int next = readBodyByte(c);
     const uint8_t b = static_cast<uint8_t>(next);
     switch (state) {
@@ -157,13 +156,13 @@ uint32_t decodeBody() {
 
       case AfterPlus:
         if (next == kEndOfInput) failInBody(c.position, kMissingAfterPlusMessage);
-        output(c, static_cast<uint8_t>(b | 0x80));
+        output(c, plusFormValue(b));
         state = Plain;
         break;
 
       case AfterHash:
         if (next == kEndOfInput) failInBody(c.position, kMissingAfterHashMessage);
-        output(c, static_cast<uint8_t>(static_cast<uint8_t>(b - 0x40) | 0x80));
+        output(c, hashFormValue(b));
         state = Plain;
         break;
 

@@ -33,7 +33,6 @@ inline uint32_t putElement(const Element& e, uint32_t out) {
 void encodeBulkPortable(EncodeBulkRun& run) {
   const Element* const table = run.table;
   const uint32_t end = run.end;
-  const uint32_t writeAt = run.writeAt;
   const uint32_t lineLength = run.lineLength;
   const uint8_t carat = run.carat;
   const bool inGroups = !run.lineFeedsStandRaw;
@@ -58,13 +57,13 @@ void encodeBulkPortable(EncodeBulkRun& run) {
       uint32_t next = out + e.length;
       if (next >= dueAt) {
         // The line rule, unless the check point after it writes.
-        if (lineLength == 0 || next + 3 >= writeAt) break;
+        if (!kernelBreaksLine(run, next)) break;
         putElement(e, out);
         const uint16_t place = static_cast<uint16_t>(next);
         workPut(place, carat);
         workPut(place + 1u, '\r');
         workPut(place + 2u, '\n');
-        next += 3;
+        next += kSoftLineBreakSize;
         dueAt = next + lineLength;
         broke = true;
       } else {

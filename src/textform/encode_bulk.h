@@ -1,6 +1,6 @@
 // The encoder's element table and its bulk layer: the one place where the
 // encoder hands a stretch of the input block to a kernel that converts many
-// bytes at once.
+// bytes at once.  The decoder's contract is its neighbour, decode_bulk.h.
 #ifndef MIRZEL_TEXTFORM_ENCODE_BULK_H
 #define MIRZEL_TEXTFORM_ENCODE_BULK_H
 
@@ -47,7 +47,25 @@ struct EncodeBulkRun {
 const uint32_t kEncodeBulkSlack = 48;
 typedef void (*EncodeBulkKernel)(EncodeBulkRun& run);
 
+// The soft line break: the carat character, CR, LF.
+const uint32_t kSoftLineBreakSize = 3;
+
+// Whether the check point with the output block filled up to `out` writes.
+constexpr bool checkPointWrites(uint32_t out, uint32_t writeAt) { return out >= writeAt; }
+
+// Whether a kernel writes the soft line break behind an element that ends
+// at `next` and reaches `dueAt`: where there are lines at all, and where the
+// check point after the break writes nothing.  Otherwise the element waits
+// for the encoder's loop.
+constexpr bool kernelBreaksLine(const EncodeBulkRun& run, uint32_t next) {
+  return run.lineLength != 0 && !checkPointWrites(next + kSoftLineBreakSize, run.writeAt);
+}
+
 // The word-at-a-time kernel: any CPU, the DOS host's only one.
 void encodeBulkPortable(EncodeBulkRun& run);
+
+// The kernel for this run, from the build's kernels (src/kernels): the
+// fastest that the CPU runs; null leaves every byte to the element table.
+EncodeBulkKernel chooseEncodeBulkKernel();
 
 #endif

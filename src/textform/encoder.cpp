@@ -3,8 +3,8 @@
 #include "cmdline/options.h"
 #include "frame/console.h"
 #include "frame/exits.h"
-#include "platform/encode_bulk_choice.h"
 #include "platform/platform.h"
+#include "textform/carat_forms.h"
 #include "textform/encode_bulk.h"
 #include "textform/header_line.h"
 #include "textform/textform_messages.h"
@@ -58,10 +58,6 @@ void buildElementTable(Element* table) {
 
 // A plus or hash character that is also '2' or a control letter would read
 // back as the wrong escape: refuse it before anything is made.
-bool isAmbiguousMark(uint8_t c) {
-  return c == '2' || (c >= '@' && c <= '_') || (c >= 'a' && c <= 'z');
-}
-
 void refuseAmbiguousMarks() {
   const uint8_t marks[2] = {settings.plusCharacter, settings.hashCharacter};
   const char* const messages[2] = {kAmbiguousPlusMessage, kAmbiguousHashMessage};
@@ -270,7 +266,7 @@ void writeBody(const Element* table, uint32_t length) {
       if (pending < dueAt && !e.endsWithLineFeed) continue;
       if (lineLength != 0) putSoftLineBreak(carat, pending);
       // A check point.
-      if (pending >= kWriteThreshold) {
+      if (checkPointWrites(pending, kWriteThreshold)) {
         writePending(pending);
         pending = 0;
       }

@@ -53,8 +53,23 @@ Step signalAfter(const std::string& cp437Text, int signal) {
   return s;
 }
 
+namespace {
+
+// MIRZEL_TEST_BINARY split at spaces.
+std::vector<std::string> testBinaryWords() {
+  std::vector<std::string> words;
+  if (const char* command = std::getenv("MIRZEL_TEST_BINARY")) {
+    std::istringstream in(command);
+    for (std::string word; in >> word;) words.push_back(word);
+  }
+  return words;
+}
+
+}  // namespace
+
 std::string mirzelBinary() {
-  if (const char* override = std::getenv("MIRZEL_TEST_BINARY")) return override;
+  const std::vector<std::string> words = testBinaryWords();
+  if (!words.empty()) return words.back();
 #ifdef MIRZEL_BINARY
   return MIRZEL_BINARY;
 #else
@@ -62,9 +77,40 @@ std::string mirzelBinary() {
 #endif
 }
 
+std::vector<std::string> mirzelLauncher() {
+  std::vector<std::string> words = testBinaryWords();
+  if (!words.empty()) words.pop_back();
+  return words;
+}
+
+std::vector<std::string> mirzelCommandWords() {
+  std::vector<std::string> words = mirzelLauncher();
+  words.push_back(mirzelBinary());
+  return words;
+}
+
+std::string mirzelCommand() {
+  std::string command;
+  for (const std::string& word : mirzelCommandWords()) command += (command.empty() ? "" : " ") + word;
+  return command;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A program's path as execve wants it: a name without '/' looked up in the
+// test's own PATH.
+std::string pathOfProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return name;
+}
 
 // The argv and the clean environment of a run.  Built before fork.
 struct ExecImage {
@@ -74,7 +120,16 @@ struct ExecImage {
 
   ExecImage(const RunOptions& o, const std::vector<std::string>& args, const std::string& dir) {
     path = o.binary.empty() ? mirzelBinary() : o.binary;
-    argStore.push_back(o.argv0);
+    const std::vector<std::string> launcher = o.binary.empty() || o.binaryIsMirzel
+                                                  ? mirzelLauncher()
+                                                  : std::vector<std::string>();
+    if (!launcher.empty()) {
+      argStore = launcher;
+      argStore.push_back(path);
+      path = pathOfProgram(launcher[0]);
+    } else {
+      argStore.push_back(o.argv0);
+    }
     for (const auto& a : args) argStore.push_back(a);
     envStore = {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir};
     for (const auto& e : o.env) envStore.push_back(e);

@@ -66,6 +66,7 @@ Step signalAfter(const std::string& cp437Text, int signal);
 
 struct RunOptions {
   std::string binary;         // default: the mirzel under test
+  bool binaryIsMirzel = false;  // `binary` is a copy of mirzel: it starts through the launcher
   int timeoutMs = 10000;      // the program is killed after this
   int rows = 25, cols = 80;
   std::string argv0 = "mirzel";
@@ -109,8 +110,18 @@ RunResult runWithoutTerminal(const std::vector<std::string>& args, const std::st
                              const std::string& input = "",
                              const RunOptions& options = {});
 
-// The path of the program under test.
+// The program under test is the build's mirzel, or the last word of
+// MIRZEL_TEST_BINARY (split at spaces); the words before it are its
+// launcher, which starts it: "qemu-aarch64 -L /usr/aarch64-linux-gnu" for a
+// program built for another CPU, "wine" for one built for Windows,
+// "env MIRZEL_TEST_KERNEL=ssse3" for the test build with a kernel forced.
 std::string mirzelBinary();
+std::vector<std::string> mirzelLauncher();
+
+// The launcher and the program's path as one command for a shell; and as
+// the words of an argv.
+std::string mirzelCommand();
+std::vector<std::string> mirzelCommandWords();
 
 }  // namespace mirzel_test
 

@@ -95,8 +95,8 @@ class WineTest : public ::testing::Test {
     o.env = env;
     return o;
   }
-  static Args withExe(const Args& args) {
-    Args all = {MIRZEL_WINDOWS_EXE};
+  static Args withExe(const Args& args, const char* exe = MIRZEL_WINDOWS_EXE) {
+    Args all = {exe};
     all.insert(all.end(), args.begin(), args.end());
     return all;
   }
@@ -388,11 +388,52 @@ TEST_F(WineTest, TextFormsAndRestoredFilesMatchLinux) {
   for (const std::string& name : linuxBack.list()) {
     EXPECT_TRUE(wineBack.read(name) == linuxBack.read(name)) << name << " differs";
     const bool restored = std::find(forms.begin(), forms.end(), name) == forms.end();
-    if (restored) EXPECT_EQ(wineBack.modified(name), linuxBack.modified(name)) << name;
+    if (restored) {
+      EXPECT_EQ(wineBack.modified(name), linuxBack.modified(name)) << name;
+    }
   }
   for (const Fixture& f : files) {
     if (!linuxBack.exists(f.name)) continue;  // LATE.BIN comes back dated 2107, INNER.BIN as INNER.BIN
     EXPECT_TRUE(wineBack.read(f.name) == f.bytes) << f.name << " not restored byte for byte";
+  }
+}
+
+// The converters' kernels serve mirzel.exe as they serve the Linux program,
+// chosen from the CPU at run time (here: an AMD EPYC with AVX2): the test
+// build of mirzel.exe with each kernel forced makes the Linux program's
+// text forms and restores the originals from them.
+TEST_F(WineTest, EveryKernelMakesTheLinuxTextForms) {
+  std::mt19937 rng(22);
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"BIN.BIN", randomBytes(rng, 150000, 0)}, {"TEXT.TXT", randomBytes(rng, 120000, 1)},
+      {"MOSTLY.DAT", randomBytes(rng, 100000, 2)}};
+  const std::vector<Args> settings = {{}, {"+", "^^31", "L0"}, {"+!200", "^~", "#$", "L125"}};
+  for (const auto& [name, bytes] : files) put(name, bytes, utcTime(2015, 5, 15, 15, 15, 16));
+  __builtin_cpu_init();
+  for (const char* kernel : {"named", "portable", "ssse3", "avx2"}) {
+    if (std::string(kernel) == "ssse3" && !__builtin_cpu_supports("ssse3")) continue;
+    if (std::string(kernel) == "avx2" && !__builtin_cpu_supports("avx2")) continue;
+    SCOPED_TRACE(kernel);
+    RunOptions o = wineOptions({std::string("MIRZEL_TEST_KERNEL=") + kernel});
+    for (const Args& set : settings) {
+      for (const auto& [name, bytes] : files) {
+        Args args = {"F" + name};
+        args.insert(args.end(), set.begin(), set.end());
+        TempDir w, l;
+        w.write(name, bytes);
+        l.write(name, bytes);
+        RunResult wr = mirzel_test::runWithoutTerminal(withExe(args, MIRZEL_WINDOWS_TEST_BUILD), w.path(), "", o);
+        RunResult lr = linuxPipes(args, l.path());
+        EXPECT_TRUE(samePipeEnd(wr, lr)) << join(args);
+        const std::string form = name.substr(0, name.find('.')) + ".FFF";
+        ASSERT_TRUE(w.read(form) == l.read(form)) << join(args) << ": the text forms differ";
+        std::remove(w.pathOf(name).c_str());
+        RunResult back = mirzel_test::runWithoutTerminal(withExe({"F" + form}, MIRZEL_WINDOWS_TEST_BUILD),
+                                                         w.path(), "", o);
+        EXPECT_TRUE(back.exited && back.exitCode == 0) << back.describe();
+        EXPECT_TRUE(w.read(name) == bytes) << join(args) << ": not restored byte for byte";
+      }
+    }
   }
 }
 

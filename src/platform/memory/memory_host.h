@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "decode_bulk_kernels.h"
-
 namespace memory_host {
 
 struct File {
@@ -61,11 +59,6 @@ void setKeys(const std::vector<uint16_t>& keys);
 // How many more bytes the file system takes; a write beyond that writes fewer
 // bytes than asked, as a full disk does.
 void setFreeSpace(size_t bytes);
-
-// The decoder's kernel for the runs that follow (by default the fastest
-// that the CPU runs); a kernel the CPU does not run leaves the choice as it
-// was and returns false.
-bool setDecodeKernel(DecodeKernel kernel);
 
 // Called with the name of every dosOpenRead, before it is looked up.
 void setOpenObserver(void (*observer)(const char* name));

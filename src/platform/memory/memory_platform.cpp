@@ -292,26 +292,6 @@ void memory_host::setKeys(const std::vector<uint16_t>& list) {
 
 void memory_host::setFreeSpace(size_t bytes) { freeSpace = bytes; }
 
-namespace {
-DecodeKernel decodeKernel = fastestDecodeKernel();
-}  // namespace
-
-bool memory_host::setDecodeKernel(DecodeKernel kernel) {
-  if (!decodeKernelRuns(kernel)) return false;
-  decodeKernel = kernel;
-  return true;
-}
-
-DecodeBulkLayer decodeBulkLayer() { return decodeBulkLayerOf(decodeKernel); }
-
-void decodeBulkOnHost(DecodeBulkRun& run) {
-  if (decodeKernel == kDecodeKernelAvx2) {
-    decodeBulkAvx2(run);
-  } else {
-    decodeBulkSsse3(run);
-  }
-}
-
 void memory_host::setOpenObserver(void (*observer)(const char*)) { openObserver = observer; }
 
 const std::string& memory_host::screen() { return screenBytes; }

@@ -120,114 +120,14 @@ bool readAll(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRe
   return true;
 }
 
-// Writes `count` bytes, through interruptions; returns how many went out
-// before a full disk (or a file size limit, SIGXFSZ being ignored) stopped
-// it, or -1 with errno set for any other failure.
-ssize_t writeUntilFull(int fd, const uint8_t* bytes, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = write(fd, bytes + done, count - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-      break;
-    } else {
-      if (n == 0) errno = EIO;
-      return -1;
-    }
-  }
-  return static_cast<ssize_t>(done);
-}
-
 // A write that the disk has no room for writes fewer bytes, as on DOS.
 bool writeAll(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
               uint16_t& error) {
-  const ssize_t done = writeUntilFull(handle, buffer, count);
+  const ssize_t done = posix_host::writeUntilFull(handle, buffer, count);
   if (done < 0) return failWith(errno, error);
   bytesWritten = static_cast<uint16_t>(done);
   return true;
 }
-
-// --- Held writes -------------------------------------------------------------
-
-// The writes from the work buffer go to the file in pieces of 96 KB and
-// more that end on a page boundary of the file: the page cache takes them
-// markedly faster than the encoder's writes of some 16 KB, which end inside
-// a page, or than pieces that all start inside a page behind the header
-// line written before them; pieces of 96 KB went faster than of 64 KB, and
-// pieces of 128 KB took the peak memory from 908 to 1,036 kB for little
-// more.  What is held
-// goes out before anything else is done with its file, before a work-buffer
-// write to another file, and at the end of the process.  A piece that fails
-// or writes short is reported by the call that sent it out: a work-buffer
-// write then writes nothing (for a full disk) or fails with the error, any
-// other call fails with the error, or with code 0 for a full disk.
-const size_t kPage = 4096;
-const size_t kHoldLimit = 98304;
-uint8_t heldBytes[kHoldLimit + 65536];
-size_t heldCount = 0;
-int heldHandle = -1;
-size_t heldPageOffset = 0;  // where in a page of the file the held bytes start
-
-// Writes out `count` held bytes and keeps the rest.  False with the error
-// (0: a full disk).
-bool writeHeld(size_t count, uint16_t& error) {
-  const ssize_t done = writeUntilFull(heldHandle, heldBytes, count);
-  if (done != static_cast<ssize_t>(count)) {
-    heldCount = 0;
-    heldHandle = -1;
-    if (done < 0) return failWith(errno, error);
-    error = 0;
-    return false;
-  }
-  memmove(heldBytes, heldBytes + count, heldCount - count);
-  heldCount -= count;
-  heldPageOffset = (heldPageOffset + count) % kPage;
-  if (heldCount == 0) heldHandle = -1;
-  return true;
-}
-
-// Sends out all that is held for `handle` (every handle when -1).
-bool sendHeld(int handle, uint16_t& error) {
-  if (heldHandle < 0 || (handle >= 0 && handle != heldHandle)) return true;
-  return writeHeld(heldCount, error);
-}
-
-bool holdWrite(uint16_t handle, const uint8_t* bytes, uint16_t count, uint16_t& bytesWritten,
-               uint16_t& error) {
-  if (heldHandle >= 0 && heldHandle != handle && !sendHeld(-1, error)) {
-    if (error != 0) return false;
-    bytesWritten = 0;
-    return true;
-  }
-  if (heldHandle < 0) {
-    // A file whose position is unknown is written as if it were at a page
-    // boundary.
-    const off_t at = lseek(handle, 0, SEEK_CUR);
-    heldPageOffset = at > 0 ? static_cast<size_t>(at) % kPage : 0;
-  }
-  memcpy(heldBytes + heldCount, bytes, count);
-  heldCount += count;
-  heldHandle = handle;
-  bytesWritten = count;
-  const size_t fileEnd = heldPageOffset + heldCount;  // from the first held byte's page
-  if (heldCount >= kHoldLimit && !writeHeld(heldCount - fileEnd % kPage, error)) {
-    if (error != 0) return false;
-    bytesWritten = 0;
-  }
-  return true;
-}
-
-}  // namespace
-
-void posix_host::sendHeldWrites() {
-  uint16_t error;
-  sendHeld(-1, error);
-}
-
-namespace {
 
 // --- Dates and times ----------------------------------------------------------
 
@@ -375,7 +275,7 @@ bool dosDeleteEmpty(const char* name, uint16_t& error) {
 
 bool dosClose(uint16_t handle, uint16_t& error) {
   forgetSnapshot(handle);
-  if (!sendHeld(handle, error)) {
+  if (!posix_host::sendHeldWrites(handle, error)) {
     close(handle);
     return false;
   }
@@ -401,7 +301,7 @@ bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRe
 
 bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
               uint16_t& error) {
-  if (!sendHeld(handle, error)) return false;
+  if (!posix_host::sendHeldWrites(handle, error)) return false;
   return writeAll(handle, buffer, count, bytesWritten, error);
 }
 
@@ -414,12 +314,12 @@ bool dosReadWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& byt
 bool dosWriteWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesWritten,
                   uint16_t& error) {
   if (offset > kWorkBufferSize || count > kWorkBufferSize - offset) return failWith(EFAULT, error);
-  return holdWrite(handle, workBufferMemory + offset, count, bytesWritten, error);
+  return posix_host::holdWrite(handle, workBufferMemory + offset, count, bytesWritten, error);
 }
 
 bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,
              uint16_t& error) {
-  if (!sendHeld(handle, error)) return false;
+  if (!posix_host::sendHeldWrites(handle, error)) return false;
   int whence = method == kSeekFromStart ? SEEK_SET : method == kSeekFromCurrent ? SEEK_CUR : SEEK_END;
   off_t at = lseek(handle, offset, whence);
   if (at < 0) return failWith(errno, error);
@@ -436,7 +336,7 @@ bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& posit
 }
 
 bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time, uint16_t& error) {
-  if (!sendHeld(handle, error)) return false;
+  if (!posix_host::sendHeldWrites(handle, error)) return false;
   struct stat st;
   if (fstat(handle, &st) != 0) return failWith(errno, error);
   packDateTime(st.st_mtim.tv_sec, date, time);
@@ -444,7 +344,7 @@ bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time, uint16_t& e
 }
 
 bool dosSetFileTime(uint16_t handle, uint16_t date, uint16_t time, uint16_t& error) {
-  if (!sendHeld(handle, error)) return false;
+  if (!posix_host::sendHeldWrites(handle, error)) return false;
   struct tm local;
   memset(&local, 0, sizeof local);
   local.tm_year = 80 + (date >> 9);

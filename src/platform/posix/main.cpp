@@ -1,11 +1,17 @@
 // The entry of the POSIX host: the host gets ready, reads what only its
 // users type (--help, --version, a name without F), then the program runs.
+// The test build (MIRZEL_TEST_BUILD) first takes the converters' kernel
+// from its environment; the shipped program's configuration is its command
+// line alone.
 #include <limits.h>
 #include <sys/stat.h>
 
 #include "frame/driver.h"
 #include "posix_host.h"
 #include "platform/shared/host_arguments.h"
+#ifdef MIRZEL_TEST_BUILD
+#include "kernels/kernels.h"
+#endif
 
 namespace {
 
@@ -25,6 +31,9 @@ bool findsRegularFile(const char* name, host_arguments::Lookup lookup) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef MIRZEL_TEST_BUILD
+  forceKernelOfTestEnvironment();
+#endif
   posix_host::openStandardStreams();
   posix_host::installSignalHandlers();
   int count = argc - 1;

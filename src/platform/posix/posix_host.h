@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace posix_host {
 
@@ -76,7 +77,23 @@ enum class FinalName {
 bool hostPath(const char* dosName, FinalName final, char* out, size_t outSize,
               uint16_t& error);
 
-// --- files.cpp ---------------------------------------------------------------
+// --- held_writes.cpp -----------------------------------------------------------
+// Writes `count` bytes, through interruptions; returns how many went out
+// before a full disk (or a file size limit, SIGXFSZ being ignored) stopped
+// it, or -1 with errno set for any other failure.
+ssize_t writeUntilFull(int fd, const uint8_t* bytes, size_t count);
+
+// A work-buffer write: held, and sent out later in large pieces; true with
+// every byte taken, or with none for a full disk that a piece sent out now
+// met, and false with the error of a piece that failed.
+bool holdWrite(uint16_t handle, const uint8_t* bytes, uint16_t count, uint16_t& bytesWritten,
+               uint16_t& error);
+
+// Sends out what is held for `handle` (every handle for -1): first thing in
+// every file service on a handle.  False with the error of a piece that
+// failed (0: a full disk).
+bool sendHeldWrites(int handle, uint16_t& error);
+
 // Sends out the work-buffer writes still held; at the end of the process.
 void sendHeldWrites();
 

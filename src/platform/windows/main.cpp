@@ -1,8 +1,13 @@
 // The entry of the Windows host: the host gets ready, reads what only its
 // users type (--help, --version, a name without F), then the program runs.
+// The test build (MIRZEL_TEST_BUILD) first takes the converters' kernel
+// from its environment, as the Linux host's does.
 #include "frame/driver.h"
 #include "platform/shared/host_arguments.h"
 #include "windows_host.h"
+#ifdef MIRZEL_TEST_BUILD
+#include "kernels/kernels.h"
+#endif
 
 namespace {
 
@@ -20,6 +25,9 @@ bool findsRegularFile(const char* name, host_arguments::Lookup) {
 }  // namespace
 
 int main() {
+#ifdef MIRZEL_TEST_BUILD
+  forceKernelOfTestEnvironment();
+#endif
   windows_host::findStandardHandles();
   if (windows_host::readArguments()) {
     host_arguments::settleArguments(windows_host::argumentCountRef(), windows_host::argumentList(),

@@ -1,6 +1,7 @@
-// Work buffer access on hosts where it is ordinary memory.
-#ifndef MIRZEL_PLATFORM_WINDOWS_WORK_ACCESS_H
-#define MIRZEL_PLATFORM_WINDOWS_WORK_ACCESS_H
+// Work buffer access on the hosts where it is ordinary memory: the POSIX
+// host, the in-memory host, the Windows host.
+#ifndef MIRZEL_PLATFORM_FLAT_WORK_ACCESS_H
+#define MIRZEL_PLATFORM_FLAT_WORK_ACCESS_H
 
 #include <stdint.h>
 
@@ -12,7 +13,7 @@ inline void workPut(uint32_t offset, uint8_t value) { workBufferMemory[offset] =
 typedef uint64_t WorkWord;
 inline WorkWord workGetWord(uint32_t offset) {
   WorkWord word;
-  __builtin_memcpy(&word, workBufferMemory + offset, sizeof word);  // x86: the first byte lowest
+  __builtin_memcpy(&word, workBufferMemory + offset, sizeof word);  // little-endian: the first byte lowest
   return word;
 }
 

@@ -1,3 +1,0 @@
-#include "platform/encode_bulk_choice.h"
-
-EncodeBulkKernel chooseEncodeBulkKernel() { return encodeBulkPortable; }
