@@ -2,10 +2,11 @@
 # Builds MIRZEL and runs every test: the README's first command as on a
 # machine with nothing but cmake, a C++ compiler and make; the Linux program
 # through a real pseudo-terminal; MIRZEL.EXE, taken out of MIRZEL.ZIP, under
-# DOSBox; the Linux program cross-built for aarch64 and its tests under
-# qemu-user; the whole suite once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer; the Debian package, built, linted, installed,
-# used and purged; and a short fuzzing run.  Every lane must run:
+# DOSBox; mirzel.exe, taken out of MIRZEL-WIN64.ZIP, under Wine; the Linux
+# program cross-built for aarch64 and its tests under qemu-user; the whole
+# suite once more under AddressSanitizer and UndefinedBehaviorSanitizer; the
+# Debian package, built, linted, installed, used and purged; and a short
+# fuzzing run.  Every lane must run:
 # a lane switched off for want of a package, or a skipped test, fails.
 # As root it installs the Debian packages that are missing; the package lane
 # needs root.
@@ -18,7 +19,8 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 PACKAGES="cmake g++ make pkg-config libgtest-dev libvterm-dev libbenchmark-dev dosbox
   clang libclang-rt-14-dev sharutils xxd time groff-base man-db zip unzip vim dpkg-dev lintian
   git nano vim-editorconfig dos2unix tmux
-  g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user googletest"
+  g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user googletest
+  g++-mingw-w64-x86-64-posix wine wine64"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -69,7 +71,7 @@ rm -rf "$WORK/src"
 echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMIRZEL_REQUIRE_ALL_LANES=ON
 cmake --build build -j"$JOBS"
-cmake --build build --target dos-dist
+cmake --build build --target dos-dist win-dist
 run_ctest --test-dir build
 
 echo "== the Debian package"
@@ -109,16 +111,16 @@ for copy in one two/deeper; do
   tar -cf - --exclude='./build*' --exclude=./.git . | tar -xf - -C "$WORK/$copy"
   cmake -S "$WORK/$copy" -B "$WORK/$copy/b" -DMIRZEL_TESTS=OFF -DMIRZEL_BENCH=OFF >/dev/null
   cmake --build "$WORK/$copy/b" --target deb >/dev/null
-  cmake --build "$WORK/$copy/b" --target dos-dist -j"$JOBS" >/dev/null
+  cmake --build "$WORK/$copy/b" --target dos-dist win-dist -j"$JOBS" >/dev/null
 done
-for made in "$(basename "$deb")" dos/MIRZEL.ZIP; do
+for made in "$(basename "$deb")" dos/MIRZEL.ZIP windows/MIRZEL-WIN64.ZIP; do
   cmp "$WORK/one/b/$made" "$WORK/two/deeper/b/$made"
   cmp "build/$made" "$WORK/one/b/$made"
 done
 rm -rf "$WORK/one" "$WORK/two"
 
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRZEL_SANITIZE=ON -DMIRZEL_DOS=OFF -DMIRZEL_BENCH=OFF \
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRZEL_SANITIZE=ON -DMIRZEL_DOS=OFF -DMIRZEL_WINDOWS=OFF -DMIRZEL_BENCH=OFF \
   -DMIRZEL_AARCH64=OFF -DMIRZEL_REQUIRE_ALL_LANES=ON
 cmake --build build-asan -j"$JOBS"
 (export ASAN_OPTIONS=detect_leaks=0; run_ctest --test-dir build-asan)

@@ -17,7 +17,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 TARGETS="option_scanner text_form_decode round_trip decode_kernels"
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMIRZEL_FUZZ=ON -DMIRZEL_TESTS=OFF -DMIRZEL_DOS=OFF -DMIRZEL_BENCH=OFF \
+  -DMIRZEL_FUZZ=ON -DMIRZEL_TESTS=OFF -DMIRZEL_DOS=OFF -DMIRZEL_WINDOWS=OFF -DMIRZEL_BENCH=OFF \
   -DMIRZEL_REQUIRE_ALL_LANES=ON >/dev/null
 cmake --build "$BUILD" -j"$JOBS" --target $(for t in $TARGETS; do printf 'fuzz_%s ' "$t"; done)
 

@@ -9,7 +9,8 @@
 # As root, COMMAND runs in a mount namespace of its own (unshare -m) in which
 # the packages' headers, libraries, CMake and pkg-config files, and the
 # programs dosbox, zip, unzip, dpkg-buildflags, dpkg-shlibdeps,
-# dpkg-parsechangelog and lintian, are covered by an empty directory or file;
+# dpkg-parsechangelog, lintian and the Windows cross compiler, are covered by
+# an empty directory or file;
 # nothing changes outside it.  Without root, CMake is told not to look for
 # GoogleTest and Google Benchmark (a toolchain file named by the environment's
 # CMAKE_TOOLCHAIN_FILE, read by a build directory's first configure) and
@@ -31,7 +32,8 @@ if [ "${MIRZEL_HIDING:-}" = namespace ]; then
            "$lib"/pkgconfig/gtest*.pc "$lib"/pkgconfig/gmock*.pc "$lib"/pkgconfig/benchmark*.pc \
            "$lib"/libgtest* "$lib"/libgmock* "$lib"/libbenchmark* "$lib"/libvterm* \
            /usr/bin/dosbox /usr/bin/zip /usr/bin/unzip /usr/bin/dpkg-buildflags \
-           /usr/bin/dpkg-shlibdeps /usr/bin/dpkg-parsechangelog /usr/bin/lintian; do
+           /usr/bin/dpkg-shlibdeps /usr/bin/dpkg-parsechangelog /usr/bin/lintian \
+           /usr/bin/x86_64-w64-mingw32-g++-posix /usr/bin/x86_64-w64-mingw32-g++-win32; do
     if [ -e "$f" ] && [ ! -L "$f" ]; then mount --bind "$nofile" "$f"; fi
   done
   if [ -e /usr/include/gtest/gtest.h ] || pkg-config --exists vterm 2>/dev/null; then

@@ -478,6 +478,9 @@ RunResult runInTerminal(const std::vector<std::string>& args, const std::string&
         if (ready) searchFrom = at + s.waitText.size();
       } else if (s.waitRead) {
         ready = waitingForInput();
+      } else if (s.waitKeyMode) {
+        termios now{};
+        ready = tcgetattr(master, &now) == 0 && !(now.c_lflag & (ICANON | ECHO));
       } else {
         ready = true;
       }

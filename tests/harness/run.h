@@ -38,10 +38,16 @@ extern const char* const kF[13];
 //               has taken every byte typed so far, and all it wrote before
 //               has been read.  A wait with a timeout (for the rest of an
 //               escape sequence) does not count: it ends by itself.
-// With neither, the step fires at once.
+//   waitKeyMode — the terminal has been put into non-canonical mode without
+//               echo (by the program, or by what stands between it and the
+//               terminal: Wine's console enters that mode only once a key is
+//               asked for, and it waits for keys where the harness cannot
+//               see it).
+// With none, the step fires at once.
 struct Step {
   std::string waitText;
   bool waitRead = false;
+  bool waitKeyMode = false;
   std::string keys;
   int signal = 0;
   int pauseAfterMs = 0;

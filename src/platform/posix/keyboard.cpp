@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/shared/cp437.h"
+#include "platform/shared/key_input.h"
 #include "posix_host.h"
 
 namespace {
-
-const char kNoKeyMessage[] = "No key can be read: the keyboard input has ended.\r\n";
 
 // How long the rest of a sequence may take after its first byte; a lone ESC
 // is the Esc key.
@@ -85,11 +85,6 @@ void unread(const uint8_t* bytes, size_t count) {
   }
   pendingStart -= count;
   for (size_t i = 0; i < count; ++i) pending[pendingStart + i] = bytes[i];
-}
-
-[[noreturn]] void noKeyCanCome() {
-  for (const char* p = kNoKeyMessage; *p != 0; ++p) biosTeletype(static_cast<uint8_t>(*p));
-  dosTerminate(1);
 }
 
 // --- Keys ------------------------------------------------------------------------
@@ -289,7 +284,7 @@ uint16_t highByteKey(uint8_t lead) {
     seen[i] = static_cast<uint8_t>(b);
     cp = (cp << 6) | (static_cast<uint32_t>(b) & 0x3F);
   }
-  int byte = posix_host::cp437FromCodePoint(cp);
+  int byte = shared_host::cp437FromCodePoint(cp);
   if (byte < 0) return kNoKey;
   return key(0, static_cast<uint8_t>(byte));
 }
@@ -297,7 +292,7 @@ uint16_t highByteKey(uint8_t lead) {
 uint16_t terminalKey() {
   for (;;) {
     int b = nextByte(-1);
-    if (b == kEnded) noKeyCanCome();
+    if (b == kEnded) shared_host::noKeyCanCome();
     uint16_t k;
     if (b == kEsc) {
       k = escapeSequenceKey();
@@ -313,7 +308,7 @@ uint16_t terminalKey() {
 // A key from a pipe or a file: the first byte of the next line.
 uint16_t lineKey() {
   int b = nextByte(-1);
-  if (b == kEnded) noKeyCanCome();
+  if (b == kEnded) shared_host::noKeyCanCome();
   for (int rest = b; rest != '\n' && rest != kEnded;) rest = nextByte(-1);
   return byteKey(static_cast<uint8_t>(b));
 }

@@ -60,13 +60,6 @@ bool keyboardHungUp();
 void blockHandledSignals(sigset_t& saved);
 void restoreSignalMask(const sigset_t& saved);
 
-// --- cp437.cpp ---------------------------------------------------------------
-
-// The Unicode code point of the glyph of a byte (the byte 00h: a blank).
-uint32_t cp437CodePoint(uint8_t byte);
-// The byte whose glyph is the code point, or -1.
-int cp437FromCodePoint(uint32_t codePoint);
-
 // --- dos_errors.cpp ----------------------------------------------------------
 uint16_t dosErrorFromErrno(int error);
 

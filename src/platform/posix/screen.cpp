@@ -4,9 +4,8 @@
 //
 // On a terminal the screen is the PC's: 80 columns, the teletype wrapping
 // behind the last, every character in the normal rendition.  Anywhere
-// else (a file, a pipe) no escape sequence is written at all: positioned
-// characters are kept in a page of rows, which goes out as its rows in order,
-// one line each, before the next teletype output, key read or exit.
+// else (a file, a pipe) the shared plain screen writes it, with no escape
+// sequence at all.
 //
 // A screen that is a regular file is held until the end of the run: the run
 // may yet find that the file is its input or a result's file, and then
@@ -19,6 +18,8 @@
 #include <atomic>
 
 #include "platform/platform.h"
+#include "platform/shared/cp437.h"
+#include "platform/shared/plain_screen.h"
 #include "posix_host.h"
 
 namespace {
@@ -32,7 +33,7 @@ char buffer[kBufferSize];
 // moment, so a byte is stored before it is counted.
 volatile sig_atomic_t used = 0;
 
-const unsigned kColumns = 80, kRows = 25;
+const unsigned kColumns = 80;
 
 // The teletype's column on the terminal; the run starts at a line's start.
 unsigned column = 0;
@@ -48,12 +49,6 @@ bool normalRendition = false;
 // Where the screen's bytes go: standard output, or after a refusal standard
 // error or nowhere (-1).
 volatile sig_atomic_t screenFd = STDOUT_FILENO;
-
-// Off a terminal: the positioned characters not yet written out, and how far
-// each row is filled (0: untouched).
-uint8_t page[kRows][kColumns];
-uint8_t pageWidth[kRows];
-bool pageUsed = false;
 
 void writeAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -79,10 +74,8 @@ void writeBuffer() {
   errno = savedErrno;
 }
 
-void putPage();
-
 void writeOut() {
-  if (pageUsed) putPage();
+  shared_host::plainFlushPage();
   if (used == 0) return;
   sigset_t saved;
   posix_host::blockHandledSignals(saved);
@@ -129,17 +122,9 @@ void putNumber(unsigned value) {
 }
 
 void putGlyph(uint8_t byte) {
-  uint32_t cp = posix_host::cp437CodePoint(byte);
-  if (cp < 0x80) {
-    put(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    put(static_cast<char>(0xC0 | (cp >> 6)));
-    put(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    put(static_cast<char>(0xE0 | (cp >> 12)));
-    put(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    put(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  char utf8[shared_host::kLongestUtf8Glyph];
+  const size_t n = shared_host::utf8Glyph(byte, utf8);
+  for (size_t k = 0; k < n; ++k) put(utf8[k]);
 }
 
 // CSI row;column H, both counted from 1 on the terminal.
@@ -149,24 +134,6 @@ void putCursorPosition(uint8_t row, uint8_t column) {
   put(';');
   putNumber(column + 1u);
   put('H');
-}
-
-// Writes out the page of positioned rows, each row up to its last character
-// and a CR LF, and empties it.
-void putPage() {
-  pageUsed = false;
-  for (unsigned row = 0; row < kRows; ++row) {
-    for (unsigned c = 0; c < pageWidth[row]; ++c) {
-      makeRoom();
-      putGlyph(page[row][c]);
-      page[row][c] = 0;
-    }
-    if (pageWidth[row] == 0) continue;
-    pageWidth[row] = 0;
-    makeRoom();
-    put('\r');
-    put('\n');
-  }
 }
 
 // The teletype on a terminal.  LF goes one row down in the same column; the
@@ -198,6 +165,13 @@ void terminalTeletype(uint8_t character) {
 
 }  // namespace
 
+void shared_host::putScreenBytes(const char* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    makeRoom();
+    put(bytes[i]);
+  }
+}
+
 void posix_host::flushScreen() {
   if (!posix_host::screenIsHeld()) writeOut();
 }
@@ -210,14 +184,7 @@ void posix_host::flushScreenFromSignal() { writeBuffer(); }
 
 void biosTeletype(uint8_t character) {
   if (!posix_host::screenIsTerminal()) {
-    if (pageUsed) putPage();
-    makeRoom();
-    // The text as it is, its CR LF line ends included.
-    if (character == 0x07 || character == 0x08 || character == 0x0A || character == 0x0D) {
-      put(static_cast<char>(character));
-    } else {
-      putGlyph(character);
-    }
+    shared_host::plainTeletype(character);
     return;
   }
   makeTerminalRoom();
@@ -226,10 +193,13 @@ void biosTeletype(uint8_t character) {
 }
 
 void biosSetCursor(uint8_t row, uint8_t column_) {
+  if (!posix_host::screenIsTerminal()) {
+    shared_host::plainSetCursor(row, column_);
+    return;
+  }
   cursorRow = row;
   cursorColumn = column_;
   cursorKnown = true;
-  if (!posix_host::screenIsTerminal()) return;
   makeTerminalRoom();
   putCursorPosition(row, column_);
   column = column_;
@@ -239,10 +209,7 @@ void biosSetCursor(uint8_t row, uint8_t column_) {
 // rendition, whatever rendition the terminal was left in before the run.
 void biosWriteCharacter(uint8_t character, uint8_t /*attribute*/) {
   if (!posix_host::screenIsTerminal()) {
-    if (!cursorKnown || cursorRow >= kRows || cursorColumn >= kColumns) return;
-    page[cursorRow][cursorColumn] = character == 0 ? ' ' : character;
-    if (pageWidth[cursorRow] <= cursorColumn) pageWidth[cursorRow] = static_cast<uint8_t>(cursorColumn + 1);
-    pageUsed = true;
+    shared_host::plainWriteCharacter(character);
     return;
   }
   makeTerminalRoom();

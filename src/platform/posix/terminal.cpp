@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/shared/screen_file.h"
 #include "posix_host.h"
 
 namespace {
@@ -33,11 +34,6 @@ bool isStreamFile(const StreamFile& f, const struct stat& st) {
   return f.isFile && f.device == st.st_dev && f.inode == st.st_ino;
 }
 
-// Follows the file's name on the screen line.
-const char kScreenFileMessage[] =
-    "  is where this run's screen goes (standard output or\r\n"
-    "standard error).  I do not write the screen into a file that\r\n"
-    "I read or make: send it elsewhere and try again.\r\n";
 bool modesSaved = false;
 termios originalModes;
 termios keyModes;
@@ -68,9 +64,7 @@ void posix_host::refuseScreenFile(const struct stat& st, const char* name) {
   const bool output = isStreamFile(outputFile, st);
   if (!output && !isStreamFile(errorFile, st)) return;
   if (output) redirectScreen(isStreamFile(errorFile, st) ? -1 : STDERR_FILENO);
-  for (const char* p = name; *p != 0; ++p) biosTeletype(static_cast<uint8_t>(*p));
-  for (const char* p = kScreenFileMessage; *p != 0; ++p) biosTeletype(static_cast<uint8_t>(*p));
-  dosTerminate(1);
+  shared_host::refuseScreenFile(name);
 }
 
 bool posix_host::screenIsTerminal() { return screenTerminal; }

@@ -1,5 +1,5 @@
 // Code page 437: the glyph of every byte value, as the PC's screen shows it.
-#include "posix_host.h"
+#include "platform/shared/cp437.h"
 
 namespace {
 
@@ -43,9 +43,9 @@ const uint16_t kGlyphs[256] = {
 
 }  // namespace
 
-uint32_t posix_host::cp437CodePoint(uint8_t byte) { return kGlyphs[byte]; }
+uint32_t shared_host::cp437CodePoint(uint8_t byte) { return kGlyphs[byte]; }
 
-int posix_host::cp437FromCodePoint(uint32_t codePoint) {
+int shared_host::cp437FromCodePoint(uint32_t codePoint) {
   if (codePoint < 0x80) return static_cast<int>(codePoint);
   for (int byte = 0x80; byte <= 0xFF; ++byte)
     if (kGlyphs[byte] == codePoint) return byte;
@@ -53,4 +53,21 @@ int posix_host::cp437FromCodePoint(uint32_t codePoint) {
     if (kGlyphs[byte] == codePoint) return byte;
   if (codePoint == kGlyphs[0x7F]) return 0x7F;
   return -1;
+}
+
+size_t shared_host::utf8Glyph(uint8_t byte, char* out) {
+  const uint32_t cp = kGlyphs[byte];
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (cp >> 12));
+  out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 3;
 }

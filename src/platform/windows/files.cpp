@@ -1,0 +1,465 @@
+// The DOS file services by handle on Win32 files.  A DOS handle is a slot
+// of a small table of Windows handles; only disk files are ever opened,
+// created or deleted, a result is never made through a reparse point
+// (symbolic link, junction) at its name nor by truncating a file that is
+// there, a name the program found free is created only while it is still
+// free, and the screen never goes into a file of the run.
+#include <string.h>
+
+#include "platform/platform.h"
+#include "windows_host.h"
+
+using windows_host::dosErrorFromWindows;
+using windows_host::refuseIfScreenFile;
+using windows_host::kPathUnits;
+using windows_host::windowsPath;
+
+namespace {
+
+const uint16_t kAccessDenied = 5, kTooManyOpenFiles = 4, kInvalidHandle = 6;
+
+// DOS numbers the handles it gives out from 5 (0 to 4 are the standard ones).
+const uint16_t kFirstHandle = 5;
+const int kHandleCount = 16;
+HANDLE files[kHandleCount];
+
+// What a file opened for reading was when it was opened: a file rewritten
+// meanwhile, even to the same length, differs in its last-write or change
+// time.  Kept per slot; `kept` false for a file opened otherwise.
+struct ReadSnapshot {
+  bool kept;
+  windows_host::FileIdentity identity;
+  LARGE_INTEGER size, written, changed;
+};
+ReadSnapshot snapshots[kHandleCount];
+
+bool snapshotOf(HANDLE file, ReadSnapshot& s) {
+  FILE_STANDARD_INFO standard;
+  FILE_BASIC_INFO times;
+  s.identity = windows_host::identityOf(file);
+  s.kept = s.identity.known &&
+           GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) &&
+           GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times);
+  if (!s.kept) return false;
+  s.size = standard.EndOfFile;
+  s.written = times.LastWriteTime;
+  s.changed = times.ChangeTime;
+  return true;
+}
+
+const uint16_t kFileChanged = 17;  // "This device is not the same as before."
+
+// False when the file open in `slot` is no longer as it was opened.
+bool unchangedSinceOpen(int slot) {
+  if (!snapshots[slot].kept) return true;
+  ReadSnapshot now;
+  if (!snapshotOf(files[slot], now)) return false;
+  const ReadSnapshot& then = snapshots[slot];
+  return windows_host::sameFile(now.identity, then.identity) && now.size.QuadPart == then.size.QuadPart &&
+         now.written.QuadPart == then.written.QuadPart && now.changed.QuadPart == then.changed.QuadPart;
+}
+
+bool failWith(DWORD windowsError, uint16_t& error) {
+  error = dosErrorFromWindows(windowsError);
+  return false;
+}
+
+bool handleFrom(HANDLE file, uint16_t& handle, uint16_t& error) {
+  for (int i = 0; i < kHandleCount; ++i) {
+    if (files[i] != nullptr) continue;
+    files[i] = file;
+    snapshots[i].kept = false;
+    handle = static_cast<uint16_t>(kFirstHandle + i);
+    return true;
+  }
+  CloseHandle(file);
+  error = kTooManyOpenFiles;
+  return false;
+}
+
+HANDLE fileOf(uint16_t handle) {
+  if (handle < kFirstHandle || handle >= kFirstHandle + kHandleCount) return nullptr;
+  return files[handle - kFirstHandle];
+}
+
+// A disk file, not a directory, and, where `noReparsePoint`, not a link or
+// junction itself (a handle opened with FILE_FLAG_OPEN_REPARSE_POINT).
+bool isPlainFile(HANDLE file, bool noReparsePoint) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) return false;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+  return !(noReparsePoint && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+// Keeps an opened file as a DOS handle when it is one that may be used so.
+bool keepIfPlainFile(HANDLE file, bool noReparsePoint, uint16_t& handle, uint16_t& error) {
+  if (file == INVALID_HANDLE_VALUE) return failWith(GetLastError(), error);
+  if (!isPlainFile(file, noReparsePoint)) {
+    CloseHandle(file);
+    error = kAccessDenied;
+    return false;
+  }
+  return handleFrom(file, handle, error);
+}
+
+const DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE createAt(const wchar_t* path, DWORD disposition, DWORD flags) {
+  return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+}
+
+// Reads until `count` bytes or the end: fewer bytes than asked means the
+// end of the file, as on DOS.  A read that finds nothing more of a file
+// that changed since it was opened fails with error 17.
+bool readAll(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
+             uint16_t& error) {
+  HANDLE file = fileOf(handle);
+  if (file == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
+  DWORD done = 0;
+  while (done < count) {
+    DWORD n = 0;
+    if (!ReadFile(file, buffer + done, count - done, &n, nullptr)) {
+      const DWORD failure = GetLastError();
+      if (failure == ERROR_HANDLE_EOF) break;
+      if (done == 0) return failWith(failure, error);
+      break;  // the next read reports it
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  if (done == 0 && !unchangedSinceOpen(handle - kFirstHandle)) {
+    error = kFileChanged;
+    return false;
+  }
+  bytesRead = static_cast<uint16_t>(done);
+  return true;
+}
+
+// A write that the disk has no room for writes fewer bytes, as on DOS.
+bool writeAll(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
+              uint16_t& error) {
+  HANDLE file = fileOf(handle);
+  if (file == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
+  DWORD done = 0;
+  while (done < count) {
+    DWORD n = 0;
+    if (!WriteFile(file, buffer + done, count - done, &n, nullptr)) {
+      const DWORD failure = GetLastError();
+      if (failure == ERROR_DISK_FULL || failure == ERROR_HANDLE_DISK_FULL) break;
+      return failWith(failure, error);
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  bytesWritten = static_cast<uint16_t>(done);
+  return true;
+}
+
+// --- Dates and times ----------------------------------------------------------
+
+const uint16_t kEarliestDate = (0 << 9) | (1 << 5) | 1;      // 1980-01-01
+const uint16_t kEarliestTime = 0;                            // 00:00:00
+const uint16_t kLatestDate = (127 << 9) | (12 << 5) | 31;    // 2107-12-31
+const uint16_t kLatestTime = (23 << 11) | (59 << 5) | 29;    // 23:59:58
+
+// Local time with the daylight saving of the file's own date, as Linux's
+// localtime gives it (FileTimeToLocalFileTime would apply today's).
+void packDateTime(const FILETIME& written, uint16_t& date, uint16_t& time) {
+  SYSTEMTIME utc, local;
+  // Only a time beyond the year 30827 has no SYSTEMTIME.
+  if (!FileTimeToSystemTime(&written, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    date = kLatestDate;
+    time = kLatestTime;
+  } else if (local.wYear < 1980) {
+    date = kEarliestDate;
+    time = kEarliestTime;
+  } else if (local.wYear > 2107) {
+    date = kLatestDate;
+    time = kLatestTime;
+  } else {
+    date = static_cast<uint16_t>(((local.wYear - 1980) << 9) | (local.wMonth << 5) | local.wDay);
+    time = static_cast<uint16_t>((local.wHour << 11) | (local.wMinute << 5) | (local.wSecond / 2));
+  }
+}
+
+bool unpackDateTime(uint16_t date, uint16_t time, FILETIME& written) {
+  SYSTEMTIME local = {}, utc;
+  local.wYear = static_cast<WORD>(1980 + (date >> 9));
+  local.wMonth = static_cast<WORD>((date >> 5) & 0x0F);
+  local.wDay = static_cast<WORD>(date & 0x1F);
+  local.wHour = static_cast<WORD>(time >> 11);
+  local.wMinute = static_cast<WORD>((time >> 5) & 0x3F);
+  local.wSecond = static_cast<WORD>((time & 0x1F) * 2);
+  return TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) && SystemTimeToFileTime(&utc, &written);
+}
+
+}  // namespace
+
+windows_host::FileIdentity windows_host::identityOf(HANDLE file) {
+  FileIdentity identity = {};
+  FILE_ID_INFO info;
+  if (GetFileInformationByHandleEx(file, FileIdInfo, &info, sizeof info)) {
+    identity.known = true;
+    identity.volume = info.VolumeSerialNumber;
+    memcpy(identity.id, info.FileId.Identifier, sizeof identity.id);
+    return identity;
+  }
+  // Before Windows 8: the 64-bit file index.
+  BY_HANDLE_FILE_INFORMATION old;
+  if (!GetFileInformationByHandle(file, &old)) return identity;
+  identity.known = true;
+  identity.volume = old.dwVolumeSerialNumber;
+  const uint64_t index = (static_cast<uint64_t>(old.nFileIndexHigh) << 32) | old.nFileIndexLow;
+  memcpy(identity.id, &index, sizeof index);
+  return identity;
+}
+
+bool windows_host::sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && (a.volume == b.volume || a.volume == 0 || b.volume == 0) &&
+         memcmp(a.id, b.id, sizeof a.id) == 0;
+}
+
+void windows_host::closeAllFiles() {
+  for (HANDLE& file : files) {
+    if (file != nullptr) CloseHandle(file);
+    file = nullptr;
+  }
+}
+
+// Function 3Dh: the name is followed as Windows follows it (a link to a
+// file reads that file); what is found must be a disk file.
+bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
+  wchar_t path[kPathUnits];
+  if (!windowsPath(name, path, error)) return false;
+  HANDLE file = CreateFileW(path, GENERIC_READ, kShareReadWrite, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (!keepIfPlainFile(file, false, handle, error)) return false;
+  refuseIfScreenFile(file, name);
+  snapshotOf(file, snapshots[handle - kFirstHandle]);
+  return true;
+}
+
+namespace {
+
+// The empty file that dosDeleteEmpty removed last, found at the DOS name
+// under this entry: the new file takes the entry's own spelling (t.bin stays
+// t.bin), as a create that replaces the entry would have kept it.
+char replacedName[windows_host::kPathUnits];
+wchar_t replacedPath[kPathUnits];
+
+// The path with its last component spelled as the entry found there is.
+bool entrySpelling(const wchar_t* path, wchar_t* out) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  size_t directory = 0;
+  for (size_t i = 0; path[i] != 0; ++i)
+    if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':') directory = i + 1;
+  size_t n = 0;
+  while (found.cFileName[n] != 0) ++n;
+  if (directory + n + 1 > kPathUnits) return false;
+  memcpy(out, path, directory * sizeof(wchar_t));
+  memcpy(out + directory, found.cFileName, (n + 1) * sizeof(wchar_t));
+  return true;
+}
+
+// Opens the entry at a result's name as itself (a link as the link), for
+// `access`; error 2 when nothing is there, 5 for anything but a plain file.
+HANDLE openResultEntry(const wchar_t* path, DWORD access, BY_HANDLE_FILE_INFORMATION& info,
+                       uint16_t& error) {
+  HANDLE file = CreateFileW(path, access | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    failWith(GetLastError(), error);
+    return file;
+  }
+  if (!isPlainFile(file, true) || !GetFileInformationByHandle(file, &info)) {
+    CloseHandle(file);
+    error = kAccessDenied;
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+}  // namespace
+
+bool dosFindResult(const char* name, uint32_t& length, uint16_t& error) {
+  wchar_t path[kPathUnits];
+  if (!windowsPath(name, path, error)) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  HANDLE file = openResultEntry(path, 0, info, error);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  refuseIfScreenFile(file, name);
+  CloseHandle(file);
+  length = info.nFileSizeHigh != 0 ? 0xFFFFFFFFu : info.nFileSizeLow;
+  return true;
+}
+
+// Removes the empty file through the very handle that found it empty,
+// writable and with one name, so no file that takes the name meanwhile is
+// ever removed.
+bool dosDeleteEmpty(const char* name, uint16_t& error) {
+  wchar_t path[kPathUnits];
+  if (!windowsPath(name, path, error)) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  HANDLE file = openResultEntry(path, DELETE, info, error);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  refuseIfScreenFile(file, name);
+  if (info.nFileSizeHigh != 0 || info.nFileSizeLow != 0) {
+    CloseHandle(file);
+    error = kFileNotEmpty;
+    return false;
+  }
+  if (info.nNumberOfLinks != 1 || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    CloseHandle(file);
+    error = kAccessDenied;
+    return false;
+  }
+  wchar_t spelled[kPathUnits];
+  const bool spelling = entrySpelling(path, spelled);
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  const bool deleted = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+  const DWORD failure = GetLastError();
+  CloseHandle(file);
+  if (!deleted) return failWith(failure, error);
+  size_t n = strlen(name);
+  if (spelling && n < sizeof replacedName) {
+    memcpy(replacedName, name, n + 1);
+    memcpy(replacedPath, spelled, sizeof replacedPath);
+  }
+  return true;
+}
+
+// Function 5Bh: CREATE_NEW, which fails on anything at the name, a link
+// included.  A file there is "exists"; anything else is nothing to write
+// through.
+bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
+  wchar_t path[kPathUnits];
+  if (replacedPath[0] != 0 && strcmp(name, replacedName) == 0) {
+    memcpy(path, replacedPath, sizeof path);
+    replacedPath[0] = 0;
+  } else if (!windowsPath(name, path, error)) {
+    return false;
+  }
+  HANDLE file = createAt(path, CREATE_NEW, 0);
+  if (file != INVALID_HANDLE_VALUE) return keepIfPlainFile(file, true, handle, error);
+  const DWORD failure = GetLastError();
+  if (failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS) {
+    const DWORD attributes = GetFileAttributesW(path);  // of a link, the link's own
+    const bool plain = attributes != INVALID_FILE_ATTRIBUTES &&
+                       !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    error = plain ? kFileExists : kAccessDenied;
+    return false;
+  }
+  return failWith(failure, error);
+}
+
+bool dosClose(uint16_t handle, uint16_t& error) {
+  HANDLE file = fileOf(handle);
+  if (file == nullptr) {
+    error = kInvalidHandle;
+    return false;
+  }
+  files[handle - kFirstHandle] = nullptr;
+  if (!CloseHandle(file)) return failWith(GetLastError(), error);
+  return true;
+}
+
+// Function 41h: the very entry that was checked is deleted, through its
+// handle; a link, a directory or a device is not.
+bool dosDelete(const char* name, uint16_t& error) {
+  wchar_t path[kPathUnits];
+  if (!windowsPath(name, path, error)) return false;
+  HANDLE file = CreateFileW(path, DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return failWith(GetLastError(), error);
+  bool deleted = false;
+  DWORD failure = ERROR_ACCESS_DENIED;
+  if (isPlainFile(file, true)) {
+    refuseIfScreenFile(file, name);
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    deleted = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    if (!deleted) failure = GetLastError();
+  }
+  CloseHandle(file);
+  return deleted || failWith(failure, error);
+}
+
+bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
+             uint16_t& error) {
+  return readAll(handle, buffer, count, bytesRead, error);
+}
+
+bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
+              uint16_t& error) {
+  return writeAll(handle, buffer, count, bytesWritten, error);
+}
+
+bool dosReadWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesRead,
+                 uint16_t& error) {
+  if (offset > kWorkBufferSize || count > kWorkBufferSize - offset) {
+    return failWith(ERROR_INVALID_PARAMETER, error);
+  }
+  return readAll(handle, workBufferMemory + offset, count, bytesRead, error);
+}
+
+bool dosWriteWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesWritten,
+                  uint16_t& error) {
+  if (offset > kWorkBufferSize || count > kWorkBufferSize - offset) {
+    return failWith(ERROR_INVALID_PARAMETER, error);
+  }
+  return writeAll(handle, workBufferMemory + offset, count, bytesWritten, error);
+}
+
+bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,
+             uint16_t& error) {
+  HANDLE file = fileOf(handle);
+  if (file == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
+  const DWORD from = method == kSeekFromStart ? FILE_BEGIN : method == kSeekFromCurrent ? FILE_CURRENT : FILE_END;
+  LARGE_INTEGER distance, at;
+  distance.QuadPart = offset;
+  if (!SetFilePointerEx(file, distance, &at, from)) return failWith(GetLastError(), error);
+  // A DOS position has 32 bits: a file beyond them reports the largest, so
+  // that its length reads as too big rather than as a failing seek.
+  position = at.QuadPart > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(at.QuadPart);
+  return true;
+}
+
+bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time, uint16_t& error) {
+  HANDLE file = fileOf(handle);
+  if (file == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
+  FILETIME written;
+  if (!GetFileTime(file, nullptr, nullptr, &written)) return failWith(GetLastError(), error);
+  packDateTime(written, date, time);
+  return true;
+}
+
+bool dosSetFileTime(uint16_t handle, uint16_t date, uint16_t time, uint16_t& error) {
+  HANDLE file = fileOf(handle);
+  if (file == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
+  FILETIME written;
+  if (!unpackDateTime(date, time, written)) return failWith(ERROR_INVALID_PARAMETER, error);
+  if (!SetFileTime(file, nullptr, nullptr, &written)) return failWith(GetLastError(), error);
+  return true;
+}
+
+// The same file: the same volume serial number and file identifier,
+// whatever spelling or link led to it.
+bool dosIsSameFile(uint16_t handle, const char* name) {
+  HANDLE opened = fileOf(handle);
+  wchar_t path[kPathUnits];
+  uint16_t error;
+  if (opened == nullptr || !windowsPath(name, path, error)) return false;
+  HANDLE named = CreateFileW(path, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool same = GetFileInformationByHandle(named, &info) &&
+                    !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                    windows_host::sameFile(windows_host::identityOf(opened), windows_host::identityOf(named));
+  CloseHandle(named);
+  return same;
+}

@@ -1,0 +1,197 @@
+// The BIOS video services on standard output.  On a console every byte
+// shows as its code page 437 glyph through WriteConsoleW, only the four
+// teletype controls act, positions are the console's cursor calls counted
+// from the top of its window, and cells take the console's colours of the
+// start (attribute 7).  The console is the PC's 80 columns wide: the
+// teletype goes to the next row behind column 80 whatever the console's
+// width.  Anywhere else (a file, a pipe) the shared plain screen writes the
+// bytes that the Linux host writes off a terminal.
+//
+// Text waits in a buffer until a control, a cursor call, a key read or the
+// end; the Ctrl-C handler's thread may write it out, so it is kept under a
+// lock.  A screen that is a disk file is held until the end of the run: the
+// run may yet find that the file is its input or a result's file, and then
+// writes nothing into it.
+#include "platform/platform.h"
+#include "platform/shared/cp437.h"
+#include "platform/shared/plain_screen.h"
+#include "windows_host.h"
+
+using windows_host::screenHandle;
+using windows_host::screenIsConsole;
+
+namespace {
+
+SRWLOCK lock = SRWLOCK_INIT;
+
+struct Locked {
+  Locked() { AcquireSRWLockExclusive(&lock); }
+  ~Locked() { ReleaseSRWLockExclusive(&lock); }
+};
+
+const unsigned kColumns = 80;
+
+// Off a console: UTF-8 bytes for WriteFile, and where they go.
+char bytes[32768];                 // a converting run's whole screen, when held
+const size_t kFlushSize = 4096;    // written out at this much when not held
+size_t byteCount = 0;
+HANDLE target = INVALID_HANDLE_VALUE;  // standard output until redirected
+
+// On a console: UTF-16 units for WriteConsoleW.
+wchar_t units[1024];
+size_t unitCount = 0;
+
+// The teletype's column; taken from the console at the first output.
+unsigned column = 0;
+bool columnKnown = false;
+
+void writeBytes() {
+  if (target == INVALID_HANDLE_VALUE) target = screenHandle();
+  size_t done = 0;
+  while (target != nullptr && done < byteCount) {
+    DWORD n = 0;
+    if (!WriteFile(target, bytes + done, static_cast<DWORD>(byteCount - done), &n, nullptr) || n == 0)
+      break;  // the screen is gone; what it would have shown is lost
+    done += n;
+  }
+  byteCount = 0;
+}
+
+void writeUnits() {
+  if (unitCount == 0) return;
+  DWORD n;
+  WriteConsoleW(screenHandle(), units, static_cast<DWORD>(unitCount), &n, nullptr);
+  unitCount = 0;
+}
+
+void putUnit(wchar_t unit) {
+  if (unitCount == sizeof units / sizeof units[0]) writeUnits();
+  units[unitCount++] = unit;
+}
+
+bool cursorNow(CONSOLE_SCREEN_BUFFER_INFO& info) {
+  writeUnits();
+  return GetConsoleScreenBufferInfo(screenHandle(), &info) != 0;
+}
+
+void moveCursor(SHORT x, SHORT y) {
+  COORD at = {x, y};
+  SetConsoleCursorPosition(screenHandle(), at);
+}
+
+// LF: one row down in the same column, scrolling at the bottom.
+void lineFeed() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (column == 0 || !cursorNow(info)) {
+    putUnit(L'\n');
+    return;
+  }
+  const SHORT x = info.dwCursorPosition.X;
+  if (info.dwCursorPosition.Y + 1 < info.dwSize.Y) {
+    moveCursor(x, static_cast<SHORT>(info.dwCursorPosition.Y + 1));
+  } else {
+    putUnit(L'\n');
+    if (cursorNow(info)) moveCursor(x, info.dwCursorPosition.Y);
+  }
+}
+
+void consoleTeletype(uint8_t character) {
+  if (!columnKnown) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (cursorNow(info)) column = static_cast<unsigned>(info.dwCursorPosition.X) % kColumns;
+    columnKnown = true;
+  }
+  switch (character) {
+    case 0x07: putUnit(L'\a'); break;
+    case 0x08:
+      if (column > 0) --column, putUnit(L'\b');
+      break;
+    case 0x0A: lineFeed(); break;
+    case 0x0D: putUnit(L'\r'), column = 0; break;
+    default:
+      putUnit(static_cast<wchar_t>(shared_host::cp437CodePoint(character)));
+      if (++column == kColumns) {
+        // A console 80 columns wide has gone to the next row by itself.
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        if (cursorNow(info) && info.dwCursorPosition.X != 0) {
+          putUnit(L'\r');
+          putUnit(L'\n');
+        }
+        column = 0;
+      }
+      break;
+  }
+}
+
+void finishLocked() {
+  if (screenIsConsole()) {
+    writeUnits();
+  } else {
+    shared_host::plainFlushPage();
+    writeBytes();
+  }
+}
+
+}  // namespace
+
+void shared_host::putScreenBytes(const char* data, size_t count) {
+  const size_t size = windows_host::screenIsHeld() ? sizeof bytes : kFlushSize;
+  for (size_t i = 0; i < count; ++i) {
+    if (byteCount == size) writeBytes();
+    bytes[byteCount++] = data[i];
+  }
+}
+
+void windows_host::flushScreen() {
+  Locked held;
+  if (!windows_host::screenIsHeld()) finishLocked();
+}
+
+void windows_host::finishScreen() {
+  Locked held;
+  finishLocked();
+}
+
+void windows_host::redirectScreen(HANDLE handle) {
+  Locked held;
+  target = handle;
+}
+
+void biosTeletype(uint8_t character) {
+  Locked held;
+  if (!screenIsConsole()) {
+    shared_host::plainTeletype(character);
+    return;
+  }
+  consoleTeletype(character);
+}
+
+void biosSetCursor(uint8_t row, uint8_t column_) {
+  Locked held;
+  if (!screenIsConsole()) {
+    shared_host::plainSetCursor(row, column_);
+    return;
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!cursorNow(info)) return;
+  moveCursor(column_, static_cast<SHORT>(info.srWindow.Top + row));
+  column = column_;
+  columnKnown = true;
+}
+
+// The cell at the cursor gets the glyph and the console's normal colours;
+// the cursor stays.
+void biosWriteCharacter(uint8_t character, uint8_t /*attribute*/) {
+  Locked held;
+  if (!screenIsConsole()) {
+    shared_host::plainWriteCharacter(character);
+    return;
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!cursorNow(info)) return;
+  const wchar_t glyph = static_cast<wchar_t>(shared_host::cp437CodePoint(character));
+  DWORD n;
+  WriteConsoleOutputCharacterW(screenHandle(), &glyph, 1, info.dwCursorPosition, &n);
+  FillConsoleOutputAttribute(screenHandle(), windows_host::normalAttributes(), 1,
+                             info.dwCursorPosition, &n);
+}

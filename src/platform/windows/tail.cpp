@@ -1,0 +1,55 @@
+// The command line as Windows keeps it, in UTF-16: split into arguments as
+// Windows splits them, each character turned into the code page 437 byte of
+// its glyph, and joined into the command tail.  The ANSI command line is
+// never used: its best-fit mapping can make one name of another.
+#include "windows_host.h"
+
+#include <shellapi.h>
+
+#include "platform/platform.h"
+#include "platform/shared/command_tail.h"
+#include "platform/shared/cp437.h"
+
+namespace {
+
+// More arguments, or longer ones, than a tail of 126 bytes holds are kept
+// only as far as it takes to find the tail too long.
+const int kMostArguments = 128;
+const size_t kLongestArgument = 127;
+
+char argumentBytes[kMostArguments][kLongestArgument + 1];
+const char* arguments[kMostArguments];
+int argumentCount = 0;
+bool unshownCharacter = false;  // one that code page 437 lacks
+
+}  // namespace
+
+bool windows_host::readArguments() {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) dosTerminate(1);
+  argumentCount = 0;
+  for (int i = 1; i < count && argumentCount < kMostArguments; ++i, ++argumentCount) {
+    char* bytes = argumentBytes[argumentCount];
+    size_t length = 0;
+    for (const wchar_t* p = wide[i]; *p != 0 && length < kLongestArgument; ++p) {
+      const int byte = shared_host::cp437FromCodePoint(static_cast<uint16_t>(*p));
+      if (byte <= 0) unshownCharacter = true;  // a surrogate is never a glyph either
+      bytes[length++] = static_cast<char>(byte <= 0 ? '?' : byte);
+    }
+    bytes[length] = 0;
+    arguments[argumentCount] = bytes;
+  }
+  LocalFree(wide);
+  return !unshownCharacter;
+}
+
+int& windows_host::argumentCountRef() { return argumentCount; }
+const char* const* windows_host::argumentList() { return arguments; }
+
+// A character without a glyph ends the run here, after the banner, as the
+// other faults of the command line do.
+const uint8_t* dosCommandTail() {
+  if (unshownCharacter) shared_host::refuseUnshownCharacter();
+  return shared_host::commandTailOf(argumentCount, arguments);
+}

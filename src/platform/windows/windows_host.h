@@ -1,0 +1,95 @@
+// What the pieces of the Windows host share among themselves; nothing above
+// src/platform includes this.
+#ifndef MIRZEL_PLATFORM_WINDOWS_WINDOWS_HOST_H
+#define MIRZEL_PLATFORM_WINDOWS_WINDOWS_HOST_H
+
+#include <windows.h>
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace windows_host {
+
+// --- console.cpp: the standard handles as screen and keyboard ---------------
+
+// Notes whether standard output and input are a console, the console's
+// normal colours, and which files standard output and error are; installs
+// the Ctrl-C handler.  Called first at start-up.
+void findStandardHandles();
+bool screenIsConsole();
+bool keyboardIsConsole();
+// Standard output is a disk file: the screen is held until the end.
+bool screenIsHeld();
+HANDLE screenHandle();
+HANDLE keyboardHandle();
+WORD normalAttributes();  // attribute 7: the colours the console had at the start
+
+// The keyboard's console mode while a key is awaited: every key an input
+// event, Ctrl-C still Ctrl-C.  restoreConsole puts back the mode found when
+// key mode was first entered; also from the Ctrl-C handler.
+void enterKeyMode();
+void restoreConsole();
+
+// Before the window of a console opened for this program alone (by
+// Explorer) closes, the user may read it: waits for a key.
+void holdOwnConsoleWindow();
+
+// Ends the run when `file`, found at `name`, is where standard output or
+// standard error goes: a run never writes its screen into its input or a
+// result.  The screen then goes to standard error when that is another
+// file or a console, otherwise nowhere.
+void refuseIfScreenFile(HANDLE file, const char* name);
+
+// --- screen.cpp ----------------------------------------------------------------
+// Writes out what waits for the screen; a held screen stays held.
+void flushScreen();
+// Writes out all that waits, held or not; at the end of the process.
+void finishScreen();
+// Sends the screen's bytes to `handle` from now on (null: nowhere).
+void redirectScreen(HANDLE handle);
+
+// --- keyboard.cpp --------------------------------------------------------------
+// The key of an input event that a key press sends, or false for one that
+// gives the program no key (a key released, Shift alone).
+bool keyOfEvent(const KEY_EVENT_RECORD& event, uint16_t& key);
+
+
+// --- tail.cpp --------------------------------------------------------------------
+// Reads the command line into the arguments after the program's name, in
+// code page 437; false when a character of it has no glyph there (the
+// command tail then refuses it).  The count may be changed before the tail
+// is read (the help spellings leave none).
+bool readArguments();
+int& argumentCountRef();
+const char* const* argumentList();
+
+// --- dos_errors.cpp ------------------------------------------------------------
+uint16_t dosErrorFromWindows(DWORD error);
+
+// --- names.cpp -------------------------------------------------------------------
+// A DOS name as the Windows path it names, in UTF-16 (each byte its code
+// page 437 glyph).  False with error 5 for a name that is a device's, not a
+// file's (CON, NUL.TXT, SUB\AUX, \\.\...), and error 3 for one too long.
+const size_t kPathUnits = 300;
+bool windowsPath(const char* dosName, wchar_t* out, uint16_t& error);
+
+// --- files.cpp -------------------------------------------------------------------
+void closeAllFiles();
+
+// Which file a handle has open: the volume's serial number and the file's
+// identifier on it.  Wine gives the standard handles no volume (serial 0):
+// a serial of 0 matches any.
+struct FileIdentity {
+  bool known;
+  ULONGLONG volume;
+  BYTE id[16];
+};
+FileIdentity identityOf(HANDLE file);
+bool sameFile(const FileIdentity& a, const FileIdentity& b);
+
+// --- process.cpp -----------------------------------------------------------------
+[[noreturn]] void endProcess(UINT exitCode);
+
+}  // namespace windows_host
+
+#endif
