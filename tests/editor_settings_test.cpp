@@ -174,8 +174,9 @@ TEST_F(EditorSettings, GitAttributesKeepTheFormInGit) {
                 0)
           << log;
       if (!withSnippet) {
-        if (form.rawLineEnds)
+        if (form.rawLineEnds) {
           EXPECT_FALSE(decodesTo("clone/all.fff", original())) << "git kept the form without the snippet";
+        }
         continue;
       }
       EXPECT_TRUE(decodesTo("clone/all.fff", original()));

@@ -227,7 +227,7 @@ std::vector<HostText> hostTexts() {
     while (!path.empty() && path.back() == '\n') path.pop_back();
     const std::string source = readFile(path);
     const std::string file = path.substr(kSource.size() + 1);
-    for (const std::string lead : {std::string("const char k"), std::string(".asciz ")}) {
+    for (const std::string& lead : {std::string("const char k"), std::string(".asciz ")}) {
       for (size_t at = source.find(lead); at != std::string::npos; at = source.find(lead, at + 1)) {
         size_t from = at + lead.size();
         std::string name = lead;

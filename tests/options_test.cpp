@@ -367,7 +367,9 @@ TEST_P(HostTails, ReadAsTheirUsersMeanThem) {
       break;
   }
   for (const std::string& f : c.made) EXPECT_TRUE(dir.exists(f)) << f << " was not made";
-  if (c.made.empty()) EXPECT_TRUE(onlyFixturesLeft());
+  if (c.made.empty()) {
+    EXPECT_TRUE(onlyFixturesLeft());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tails, HostTails, ::testing::ValuesIn(kHostTails),
