@@ -6,6 +6,8 @@
 // line is one key, its first byte, as a Unix program reads its answers.
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -32,12 +34,19 @@ uint8_t pending[256];
 size_t pendingStart = 0, pendingEnd = 0;
 bool inputEnded = false;
 
-// Waits up to `timeoutMs` (forever when negative) for input; false when none came.
+// Waits up to `timeoutMs` (forever when negative) for input; false when none
+// came, or when the terminal hung up.  SIGHUP is let through only inside this
+// wait (see setAwaitingKey), so the hang-up is either seen by the check before
+// it or interrupts it: the read after it never waits.
 bool waitForInput(int fd, int timeoutMs) {
-  if (timeoutMs < 0) return true;  // the read itself waits
+  sigset_t during;
+  sigprocmask(SIG_SETMASK, nullptr, &during);
+  sigdelset(&during, SIGHUP);
   for (;;) {
+    if (posix_host::keyboardHungUp()) return false;
     pollfd p = {fd, POLLIN, 0};
-    int n = poll(&p, 1, timeoutMs);
+    timespec limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    int n = ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &during);
     if (n > 0) return true;
     if (n == 0) return false;
     if (errno != EINTR) return true;  // let the read report it
@@ -54,8 +63,10 @@ int nextByte(int timeoutMs) {
       inputEnded = true;  // the terminal hung up while a key was awaited
       return kEnded;
     }
-    if (!waitForInput(fd, timeoutMs)) return kTimedOut;
-    if (posix_host::keyboardHungUp()) continue;
+    if (!waitForInput(fd, timeoutMs)) {
+      if (posix_host::keyboardHungUp()) continue;
+      return kTimedOut;
+    }
     // Room is left behind what is read for a sequence put back (unread).
     ssize_t n = read(fd, pending, sizeof pending - kRoomToPutBack);
     if (n > 0) {
@@ -65,9 +76,9 @@ int nextByte(int timeoutMs) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
-      pollfd p = {fd, POLLIN, 0};
-      poll(&p, 1, timeoutMs);
-      if (timeoutMs >= 0) return kTimedOut;
+      // A non-blocking descriptor that poll took for ready: wait once more.
+      if (!waitForInput(fd, timeoutMs) && !posix_host::keyboardHungUp()) return kTimedOut;
+      if (timeoutMs >= 0 && !posix_host::keyboardHungUp()) return kTimedOut;
       continue;
     }
     inputEnded = true;  // end of input, or the terminal hung up (EIO)

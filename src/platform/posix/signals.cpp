@@ -88,7 +88,21 @@ void posix_host::installSignalHandlers() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-void posix_host::setAwaitingKey(bool awaiting) { awaitingKey = awaiting ? 1 : 0; }
+// While a key is awaited SIGHUP stays blocked except inside the key read's
+// wait (keyboard.cpp), so a hang-up between its check and the wait is not
+// lost to a read that would then wait forever.
+void posix_host::setAwaitingKey(bool awaiting) {
+  sigset_t hangUp;
+  sigemptyset(&hangUp);
+  sigaddset(&hangUp, SIGHUP);
+  if (awaiting) {
+    awaitingKey = 1;
+    sigprocmask(SIG_BLOCK, &hangUp, nullptr);
+  } else {
+    sigprocmask(SIG_UNBLOCK, &hangUp, nullptr);  // one held back is seen while still awaited
+    awaitingKey = 0;
+  }
+}
 bool posix_host::keyboardHungUp() { return hungUp != 0; }
 
 void posix_host::blockHandledSignals(sigset_t& saved) {
