@@ -83,6 +83,7 @@ bool dosDelete(const char* name, uint16_t& error);
 // with the file's length when a file is there; error 2 when nothing is.  A
 // directory or a device at the name is error 5, and so is a symbolic link,
 // which no result is ever made through.
+const uint16_t kFileNotFound = 2;
 bool dosFindResult(const char* name, uint32_t& length, uint16_t& error);
 
 // Function 41h for the empty file at a result's name, which the create of
@@ -98,6 +99,7 @@ bool dosDeleteEmpty(const char* name, uint16_t& error);
 // at the end of a file opened with dosOpenRead (one that returns no byte)
 // fails with error 17 when the file was changed since it was opened, even
 // to the same length.
+const uint16_t kFileChanged = 17;  // "This device is not the same as before."
 bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count,
              uint16_t& bytesRead, uint16_t& error);
 bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count,

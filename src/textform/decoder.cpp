@@ -13,7 +13,6 @@
 namespace {
 
 const int kEndOfInput = -1;
-const uint16_t kFileNotFound = 2;
 // A name that is found free and then taken again at every create is given
 // up on after this many checks.
 const int kNameChecks = 4;

@@ -14,13 +14,11 @@ namespace {
 
 const uint32_t kLengthLimit = 16777216;  // the header line holds 24 bits
 const uint32_t kWriteThreshold = 16384;  // pending bytes that make a write
-const uint16_t kFileNotFound = 2;
 // A name that is found free and then taken again at every create is given
 // up on after this many checks.
 const int kNameChecks = 4;
 // A binary file that ends before its recorded length or goes on behind it
-// changed while it was read.
-const uint16_t kFileChanged = 17;
+// changed while it was read: kFileChanged.
 
 void buildElementTable(Element* table) {
   const ConversionSettings& s = settings;

@@ -19,7 +19,6 @@ namespace {
 
 using memory_host::File;
 
-const uint16_t kFileNotFound = 2;
 const uint16_t kPathNotFound = 3;
 const uint16_t kTooManyOpenFiles = 4;
 const uint16_t kAccessDenied = 5;

@@ -90,7 +90,6 @@ bool unchangedSinceOpen(int fd) {
   return true;
 }
 
-const uint16_t kFileChanged = 17;  // "This device is not the same as before."
 
 // Reads until `count` bytes or the end: fewer bytes than asked means the
 // end of the file, as on DOS.  A read that finds nothing more of a file

@@ -47,8 +47,6 @@ bool snapshotOf(HANDLE file, ReadSnapshot& s) {
   return true;
 }
 
-const uint16_t kFileChanged = 17;  // "This device is not the same as before."
-
 // False when the file open in `slot` is no longer as it was opened.
 bool unchangedSinceOpen(int slot) {
   if (!snapshots[slot].kept) return true;
