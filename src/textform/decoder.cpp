@@ -226,13 +226,12 @@ void makeOutputFile() {
 }
 
 // Before the run says success: the file at the output name is still the one
-// made here, with the bytes written here and no more.  Another program (or a
+// made here, with the bytes written here and no more (`length`: its length
+// once every write has gone out).  Another program (or a
 // run making the same name at once) may have put its own file there; that
 // file is left as it is.
-void checkOutputIsOurs() {
-  uint32_t length = 0;
+void checkOutputIsOurs(uint32_t length) {
   uint16_t error;
-  if (!dosSeek(outputHandle, kSeekFromEnd, 0, length, error)) reportDosError(error);
   if (length == bytesWritten && dosIsSameFile(outputHandle, outputName)) return;
   dosClose(outputHandle, error);
   printText(outputName);
@@ -271,7 +270,7 @@ void decodeTextForm(uint16_t textFormHandle) {
   if (lengthMatchesHeader(bytesWritten) || settings.ignoreLength) {
     dosSetFileTime(outputHandle, getWord(headerLine, kDateOffset), getWord(headerLine, kTimeOffset),
                    error);
-    checkOutputIsOurs();
+    checkOutputIsOurs(length);
     dosClose(outputHandle, error);
     exitWithMessage(kSoftwareMadeBox);
   }
