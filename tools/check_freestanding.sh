@@ -8,7 +8,8 @@ ROOT=${2:-$(dirname "$0")/..}
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 status=0
-for src in "$ROOT"/src/frame/*.cpp "$ROOT"/src/cmdline/*.cpp "$ROOT"/src/textform/*.cpp; do
+for src in "$ROOT"/src/frame/*.cpp "$ROOT"/src/cmdline/*.cpp "$ROOT"/src/textform/*.cpp \
+           "$ROOT"/src/patch/*.cpp; do
   [ -e "$src" ] || continue
   if ! "$CXX" -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
        -fno-asynchronous-unwind-tables -Wall \
