@@ -116,7 +116,7 @@ Read apply(const Bytes& patch, const Bytes& source) {
   r.metadata.assign(patch.begin() + at, patch.begin() + at + metadataSize);
   at += metadataSize;
   if (source.size() != r.sourceSize || crc32(source) != get32(end)) return fail("source");
-  if (r.targetSize > (1u << 24)) return fail("target size");
+  if (r.targetSize > 0xFFFFFF) return fail("target size");
   Bytes& t = r.target;
   uint64_t sourceCursor = 0, targetCursor = 0;
   while (at < end) {
