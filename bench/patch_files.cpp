@@ -35,10 +35,11 @@ uint8_t* readWhole(const char* name, uint32_t& size) {
   return static_cast<uint8_t*>(bytes);
 }
 
-// Memory for a result, its pages made at once.
-uint8_t* room(uint32_t size) {
+// Memory for a result: its pages made at once when it will be filled
+// (a result), as they are touched when little of it will be (a patch).
+uint8_t* room(uint32_t size, bool filled) {
   void* bytes = mmap(nullptr, size + 1, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+                     MAP_PRIVATE | MAP_ANONYMOUS | (filled ? MAP_POPULATE : 0), -1, 0);
   if (bytes == MAP_FAILED) exit(1);
   return static_cast<uint8_t*>(bytes);
 }
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "make") == 0) {
     const PatchLine line = {"1.0", "GAME.EXE", aSize, 1994, 3, 11, 12, 0, 0};
     const uint32_t capacity = bpsMakeCapacity(bSize, kPatchLineLargest);
-    uint8_t* patch = room(capacity);
+    uint8_t* patch = room(capacity, false);
     uint32_t patchSize;
     if (bpsMake(a, aSize, b, bSize, line, patch, capacity, patchSize) != kPatchOk) return 1;
     writeWhole(argv[4], patch, patchSize);
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   }
   PatchReport report;
   if (patchRead(a, aSize, bSize, report) != kPatchOk) return 1;
-  uint8_t* result = room(report.targetSize);
+  uint8_t* result = room(report.targetSize, true);
   if (patchApply(a, aSize, b, bSize, result, report.targetSize, report) != kPatchOk) return 1;
   writeWhole(argv[4], result, report.targetSize);
   return 0;

@@ -9,8 +9,10 @@
 // first (bpsMakeCapacity, patchRead's report.targetSize), and fails with
 // kPatchNoRoom rather than write past it.
 //
-// The compiler may turn a long copy into a call of memcpy, which a
-// freestanding host provides.
+// Copies are __builtin_memcpy: a hosted build calls the C library's memcpy;
+// a freestanding one (wasm32) provides memcpy or lowers it to the target's
+// own copy (clang -mbulk-memory).  The writer keeps its index of the source
+// in a fixed array of 256 KB (bpsSourceIndex): one patch at a time.
 #ifndef MIRZEL_PATCH_PATCH_H
 #define MIRZEL_PATCH_PATCH_H
 
@@ -138,7 +140,10 @@ PatchStatus bpsMake(const uint8_t* source, uint32_t sourceSize, const uint8_t* t
 // (new bytes), together with the stretch of the source that it takes the
 // place of (bytes dropped).  Bytes that a patch copies from the source,
 // moved or not, are unchanged.  An insertion has oldSize 0, a removal size 0.
-// The same type serves any two buffers, whatever found the run.
+// The same type serves any two buffers, whatever found the run.  IPS: each
+// record is a run (oldSize: the bytes of the source it writes over); the zeros
+// between the source's end and a record past it are not a run of their own;
+// the cut after "EOF" is a removal.
 struct PatchRun {
   uint32_t offset;        // where the run starts in the result
   uint32_t size;          // how many bytes of the result it makes
@@ -175,8 +180,9 @@ bool patchRunNext(PatchRunCursor& cursor, PatchRun& run);
 //   00012Ah (298): "old" -> nothing                     (a removal)
 //   00012Ah (298): "0123456789012345678901234567890"... (1,200 bytes) -> 300 times "^@"
 // The offset in the result, in hex and decimal (and the source's when it
-// differs); the bytes as a text form shows them with the default settings:
-// ^@ to ^_ for the control bytes, ^2 for ^ itself, the rest as it is; with
+// differs); the bytes, between double quotes, as a text form shows them with
+// the default settings: ^@ to ^_ for the control bytes, ^2 for ^ itself, the
+// rest as it is (a double quote too); with
 // escapeHigh also 80h to FFh as ^#x or ^+x, so that the line is ASCII alone.
 // A run longer than kRunLineBytes bytes shows its first ones and its length.
 // source: the source, or nullptr (then old bytes show as their count).
