@@ -24,8 +24,10 @@ void expect(bool ok) {
 }
 
 // The result, or false for a patch that is damaged or makes too large a file.
-bool plainApply(const Bytes& patch, const Bytes& source, Bytes& out) {
-  out = source;
+// size_: the result's size; with build false nothing is built.
+bool plainApply(const Bytes& patch, const Bytes& source, Bytes& out, bool build, size_t& size_) {
+  out = build ? source : Bytes();
+  size_t resultSize = source.size();
   size_t at = 5;
   for (;;) {
     if (patch.size() - at < 3) return false;
@@ -45,16 +47,20 @@ bool plainApply(const Bytes& patch, const Bytes& source, Bytes& out) {
       bytes.assign(size, patch[at + 2]);
       at += 3;
     }
+    if (offset + size > resultSize && size > 0) resultSize = offset + size;
+    if (!build) continue;
     if (offset + size > out.size() && size > 0) out.resize(offset + size, 0);
     for (size_t i = 0; i < size; ++i) out[offset + i] = bytes[i];
   }
   at += 3;
   if (patch.size() - at == 3) {
-    out.resize(patch[at] << 16 | patch[at + 1] << 8 | patch[at + 2], 0);
+    resultSize = patch[at] << 16 | patch[at + 1] << 8 | patch[at + 2];
   } else if (patch.size() != at) {
     return false;
   }
-  return out.size() <= 0xFFFFFF;
+  if (build) out.resize(resultSize, 0);
+  size_ = resultSize;
+  return resultSize <= 0xFFFFFF;
 }
 
 }  // namespace
@@ -68,13 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes patch = {'P', 'A', 'T', 'C', 'H'};
   patch.insert(patch.end(), data + sourceSize, data + size);
 
+  // results over 1 MB are sized, not built: the same code, a hundred times
+  // as many runs
   Bytes expected;
-  const bool ok = plainApply(patch, source, expected);
+  size_t resultSize = 0;
+  const bool ok = plainApply(patch, source, expected, false, resultSize);
   PatchReport report;
   const PatchStatus read = patchRead(patch.data(), static_cast<uint32_t>(patch.size()),
                                      static_cast<uint32_t>(source.size()), report);
   expect((read == kPatchOk) == ok);
   if (!ok) return 0;
+  expect(report.targetSize == resultSize);
+  if (resultSize > (1u << 20)) return 0;
+  plainApply(patch, source, expected, true, resultSize);
   Bytes target(report.targetSize);
   expect(patchApply(patch.data(), static_cast<uint32_t>(patch.size()), source.data(),
                     static_cast<uint32_t>(source.size()), target.data(), report.targetSize,

@@ -184,7 +184,8 @@ TEST(Bps, UnrelatedFilesAndTinyFilesStillMakeWorkingPatches) {
   const Bytes a = sampleProgram(30000, 3), b = sampleProgram(20000, 4);
   const std::pair<Bytes, Bytes> pairs[] = {
       {a, b}, {b, a}, {bytesOf("x"), bytesOf("y")}, {bytesOf("x"), bytesOf("xy")},
-      {bytesOf("xy"), bytesOf("y")}, {Bytes(5000, 0), Bytes(5003, 0)}, {a, Bytes(a.rbegin(), a.rend())}};
+      {bytesOf("xy"), bytesOf("y")}, {Bytes(5000, 0), Bytes(5003, 0)}, {bytesOf("abc"), Bytes()},
+      {Bytes(), bytesOf("abc")}, {a, Bytes(a.rbegin(), a.rend())}};
   for (const auto& [source, target] : pairs) {
     const Made made = makePatch(source, target);
     ASSERT_EQ(made.status, kPatchOk);
@@ -326,6 +327,13 @@ const Refusal kRefusals[] = {
     {"number_too_large_for_a_size",
      [](const Bytes& s, const Bytes& t) {
        return modelPatch(s, t, [&](auto& w) { w.number(0x100000000ull << 2); });
+     },
+     same, kPatchDamaged, kFaultNumberTooLarge},
+    {"source_size_too_large_for_a_size",
+     [](const Bytes& s, const Bytes& t) {
+       bps_model::Writer w(1ull << 33, t.size(), "");
+       w.sourceRead(t.size());
+       return w.finish(zlibCrc(s), zlibCrc(t));
      },
      same, kPatchDamaged, kFaultNumberTooLarge},
     {"endless_number",
