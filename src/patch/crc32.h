@@ -23,8 +23,7 @@ uint32_t crc32Of(uint32_t crc, const uint8_t* data, uint32_t size);
 // The CRC32s that follow use this kernel; nullptr: the portable one again.
 void crc32UseKernel(Crc32Kernel kernel);
 
-// The continuation of a CRC32 over the raw register (no inversion before or
-// after): what a vector kernel hands its tail to.
+// The portable loop over the raw register (no inversion before or after).
 uint32_t crc32PortableRegister(uint32_t reg, const uint8_t* data, uint32_t size);
 
 // Defined by the kernels room (src/kernels) of the hosts that choose their

@@ -178,7 +178,7 @@ bool patchRunNext(PatchRunCursor& cursor, PatchRun& run);
 //   00012Ah (298): 11 bytes -> "Taste"                  (old bytes not at hand)
 //   00012Ah (298), was 000120h: nothing -> "new"        (an insertion, moved)
 //   00012Ah (298): "old" -> nothing                     (a removal)
-//   00012Ah (298): "0123456789012345678901234567890"... (1,200 bytes) -> 300 times "^@"
+//   00012Ah (298): "(its first 40 bytes)"... (1,200 bytes) -> 300 times "^@"
 // The offset in the result, in hex and decimal (and the source's when it
 // differs); the bytes, between double quotes, as a text form shows them with
 // the default settings: ^@ to ^_ for the control bytes, ^2 for ^ itself, the
