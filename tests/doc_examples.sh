@@ -5,6 +5,7 @@
 # after a command is looked for in what the command showed.  A command after
 # which the document shows nothing must end with exit code 0.
 #   tests/doc_examples.sh MIRZEL SOURCE readme|manual|man-page|vim-help
+#   tests/doc_examples.sh MIRZEL SOURCE dos-md BUILD    (the DOSBox lane)
 # An editor started by hand (vi, EDIT) is a script here that makes the edit
 # the block describes ($DOC_EDIT, a sed command); vim in the plugin's
 # walk-through is the real vim with the plugin, given the Ex commands as they
@@ -279,6 +280,22 @@ vim-help)
     -c "redir! > $root/help.out" -c 'help mirzel' -c 'echo "help" expand("%:t")' -c 'redir END' -c 'qa!') \
     </dev/null >/dev/null 2>&1
   grep -q 'help mirzel.txt' "$root/help.out" || { fail ":help mirzel after the recipe:"; cat "$root/help.out"; }
+  ;;
+dos-md)
+  # DOSBox without a window, from the root of a tree whose build is BUILD.
+  tree=$root/tree; mkdir "$tree" && ln -s "$4" "$tree/build" && ln -s "$source/examples" "$tree/examples"
+  awk '/^## Running it under DOSBox without a window/ { on = 1; next }
+       on && /^    / { sub(/^    /, ""); print; printed = 1; next } on && printed { exit }' \
+    "$source/doc/dos.md" >"$root/commands"
+  [ -s "$root/commands" ] || fail "doc/dos.md: no commands for DOSBox without a window"
+  (cd "$tree" && HOME=$root/home sh -e "$root/commands") </dev/null >"$root/out" 2>&1 || fail "the commands failed"
+  tr -d '\r' <"$root/out" | grep -qx 'done' || fail "RESULT.TXT does not say done"
+  grep -qF '║The text file (.FFF form) was properly made.  Exiting.║' "$root/out" ||
+    fail "the saved screen does not show the success box"
+  grep -qF 'C:\>MIRZEL FHELLO.COM' "$root/out" || fail "the saved screen does not show the command"
+  [ "$status" = 0 ] || sed 's/^/    /' "$root/out"
+  (work=$root/work; cd "$work" && cp "$hello" HELLO.COM && "$mirzel" FHELLO.COM >/dev/null) &&
+    cmp "$root/work/HELLO.FFF" "$root/home/dos/HELLO.FFF" || fail "DOSBox's HELLO.FFF is not the Linux program's"
   ;;
 *) echo "unknown document: $which"; exit 2;;
 esac
