@@ -149,6 +149,16 @@ play() {  # style: sh | vim-help | dos
 }
 
 hello=$source/examples/HELLO.COM
+
+# A program of 28,672 bytes with two messages of 23 bytes and 6 spare bytes
+# behind each: "$"-ended at 1234, NUL-ended at 4711.
+tableGame() {  # file
+  head -c 28672 /dev/zero >"$1"
+  put() { printf "$2" | dd of="$1" bs=1 seek="$3" conv=notrunc 2>/dev/null; }
+  put "$1" 'MZ' 0
+  put "$1" 'Strike a key when ready$' 1234; put "$1" '\377' 1264
+  put "$1" 'Press any key to go on.\000' 4711; put "$1" '\377' 4741
+}
 case $which in
 readme)
   # A session
@@ -168,6 +178,17 @@ readme)
   play sh
   grep -q 'Can I delete it?' "$work/log" && grep -q 'properly made' "$work/log" ||
     { fail "the log does not show the question answered"; cat "$work/log"; }
+  # The plugin's commands, as the table gives them, in its order; what
+  # :MirzelOffset and :MirzelRoom show, as the table says.
+  rm -rf "$work" && mkdir "$work" && tableGame "$work/GAME.EXE"
+  (cd "$work" && "$mirzel" FGAME.EXE >/dev/null) || fail "GAME.FFF was not made"
+  sed -n 's/^| `\(:Mirzel[^`]*\)` | .*`\(byte [^`]*\|message [^`]*\)`.*/\1\t" \2/p; t
+          s/^| `\(:Mirzel[^`]*\)` |.*/\1/p' "$source/README.md" >"$root/vim.commands"
+  [ "$(wc -l <"$root/vim.commands")" -ge 7 ] || fail "README.md: the table of commands was not found"
+  echo :wq >>"$root/vim.commands"
+  last=; checked=0
+  runVim GAME.FFF
+  grep -q 'Press a key to go on. ' "$work/GAME.FFF" || fail ":MirzelReplace any\\ key a\\ key did not replace"
   # The plugin from a copy of the sources: its help is there.
   home=$root/home; mkdir -p "$home/src" && cp -r "$source/contrib" "$home/src/"
   awk '/own copy of the sources instead:$/ { on = 1; next }
@@ -270,6 +291,20 @@ vim-help)
   play vim-help
   grep -q "Eine Taste dr$(printf '\201')cken" "$work/GAME.EXE" || fail "GAME.EXE lacks the new message"
   [ "$(stat -c %s "$work/GAME.EXE")" = 28672 ] || fail "GAME.EXE changed its length"
+  # What the commands' entries say they show, on a program that holds it.
+  rm -rf "$work" && mkdir "$work" && tableGame "$work/GAME.EXE"
+  (cd "$work" && "$mirzel" FGAME.EXE >/dev/null) || fail "GAME.FFF was not made"
+  flowed=$(tr -s ' \t\n' '   ' <"$help")
+  offsetSays=$(printf '%s' "$flowed" | sed -n 's/.*:MirzelOffset Show the byte of the original under the cursor: "\([^"]*\)".*/\1/p')
+  roomSays=$(printf '%s' "$flowed" | sed -n 's/.*how many spare bytes follow it: "\([^"]*\)".*/\1/p')
+  [ -n "$offsetSays" ] && [ -n "$roomSays" ] || fail "mirzel.txt: what :MirzelOffset and :MirzelRoom show was not found"
+  for offset in 4711 1267h 0x1267; do
+    printf '%s\n' "$flowed" | grep -qF "decimal (4711), or hexadecimal (1267h, 0x1267)" || fail "mirzel.txt: no offsets"
+    printf ':MirzelGoto %s\n:MirzelOffset\t" %s\n' "$offset" "$offsetSays"
+  done >"$root/vim.commands"
+  printf ':MirzelGoto 1234\n:MirzelRoom\t" %s\n:wq\n' "$roomSays" >>"$root/vim.commands"
+  last=; checked=0
+  runVim GAME.FFF
   # The install from a copy of the sources: its help is there.
   home=$root/home; mkdir -p "$home/src" && cp -r "$source/contrib" "$home/src/"
   awk '/^sources instead: >$/ { on = 1; next } on && /^</ { exit } on { sub(/^\t/, ""); print }' "$help" >"$root/recipe"
