@@ -48,6 +48,10 @@ quoted() {  # file line...
 
 # A root of its own for names with a drive; its /work is the work directory.
 dosRoot() {
+  if ! unshare -r --root=/ true 2>/dev/null; then
+    echo "no user namespaces here (unshare -r): the examples with a drive cannot run"
+    exit 77
+  fi
   croot=$root/croot
   rm -rf "$croot" && mkdir -p "$croot/dos" "$croot/work" && cp "$mirzel" "$croot/mirzel"
   work=$croot/work
@@ -329,7 +333,7 @@ dos-md)
     fail "the saved screen does not show the success box"
   grep -qF 'C:\>MIRZEL FHELLO.COM' "$root/out" || fail "the saved screen does not show the command"
   [ "$status" = 0 ] || sed 's/^/    /' "$root/out"
-  (work=$root/work; cd "$work" && cp "$hello" HELLO.COM && "$mirzel" FHELLO.COM >/dev/null) &&
+  (cd "$root/work" && cp -p "$root/home/dos/HELLO.COM" . && "$mirzel" FHELLO.COM >/dev/null) &&
     cmp "$root/work/HELLO.FFF" "$root/home/dos/HELLO.FFF" || fail "DOSBox's HELLO.FFF is not the Linux program's"
   ;;
 *) echo "unknown document: $which"; exit 2;;
