@@ -55,10 +55,10 @@ bool optionFFinds(const char* typed, FindsRegularFile findsRegularFile) {
 
 // Whether the one argument is a file's name typed without its F: option F
 // would find a regular file of that name (as it finds names, whatever their
-// case), and nothing in it reads as an option that does its work.  Every F in it is such an
-// option when what follows names a file; +++ shows the chart.  Such an
-// argument is left to the program, so a real F option is never taken for
-// a missing one.
+// case), and nothing in it reads as an option that does its work.  Every F
+// in it is such an option when what follows names a file; +++ shows the
+// chart.  Such an argument is left to the program, so a real F option is
+// never taken for a missing one.
 bool lacksItsF(const char* argument, FindsRegularFile findsRegularFile) {
   size_t length = strlen(argument);
   if (length == 0 || length > kLongestHintedName) return false;
