@@ -36,6 +36,8 @@ if(MIRZEL_ICONV)
     COMMENT "The user's manual in UTF-8"
     VERBATIM)
   add_custom_target(mirzel_manual_utf8 ALL DEPENDS ${MIRZEL_MANUAL_UTF8})
+  # Made with the program, so an install after `--target mirzel` has it.
+  add_dependencies(mirzel mirzel_manual_utf8)
   install(FILES ${MIRZEL_MANUAL_UTF8} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
   mirzel_lane_off("the UTF-8 copy of MIRZELDC.TXT" "not found: iconv")

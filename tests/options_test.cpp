@@ -320,6 +320,10 @@ const std::vector<HostTail> kHostTails = {
      noFHint("sub/hello.com"), 1},
     {"NameOfATextForm", {"HELLO.FFF"}, {"HELLO.FFF"}, HostTail::kOnlyLine, noFHint("HELLO.FFF"), 1},
     {"NameReadAsOptions", {"L80"}, {"L80"}, HostTail::kOnlyLine, noFHint("L80"), 1},
+    // Found as F finds it, whatever the case of the name typed.
+    {"NameInLowerCase", {"HELLO.COM"}, {"hello.com"}, HostTail::kOnlyLine, noFHint("hello.com"), 1},
+    {"NameInMixedCaseInADirectory", {"examples/HELLO.COM"}, {"Examples/Hello.com"}, HostTail::kOnlyLine,
+     noFHint("Examples/Hello.com"), 1},
 
     // No such file, or none that F could name: the scanner as always.
     {"NoSuchFile", {}, {"greet"}, HostTail::kBehindBanner, " g\r\n" + text(kUnknownMessage), 1},
@@ -382,6 +386,21 @@ TEST_F(HostTails, ChartIsNeverTakenForAName) {
   RunResult r = runNoTty({"+++"}, "\x1b\n");
   EXPECT_TRUE(exitedWith(r, 0)) << r.describe();
   EXPECT_NE(afterBanner(r).find("chr(160)"), std::string::npos) << r.describe();
+}
+
+// Off a terminal the help screen that --help (and its spellings) asked for
+// ends its last line, so the shell's prompt starts a line of its own; the
+// help screen of a blank tail ends as it always has, after the box's corner.
+TEST_F(HostTails, HelpIntoAPipeEndsItsLastLine) {
+  RunResult blank = runNoTty({});
+  ASSERT_TRUE(exitedWith(blank, 0));
+  ASSERT_GE(blank.stdoutBytes.size(), 3u);
+  EXPECT_EQ(blank.stdoutBytes.substr(blank.stdoutBytes.size() - 3), "\xe2\x95\x9d") << "ends after the corner";
+  for (const char* spelling : {"--help", "-h", "-?", "/?"}) {
+    RunResult help = runNoTty({spelling});
+    EXPECT_TRUE(exitedWith(help, 0)) << spelling;
+    EXPECT_EQ(showBytes(help.stdoutBytes), showBytes(blank.stdoutBytes + "\r\n")) << spelling;
+  }
 }
 
 // The hint and the version line go to standard output off a terminal as

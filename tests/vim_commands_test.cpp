@@ -771,4 +771,85 @@ TEST(VimScreen, DamageIsNamedAndDosCharactersAreShown) {
   EXPECT_EQ(again.find("\\%#=1"), std::string::npos) << again;
 }
 
+// A notice longer than the screen's line, on an 80-column terminal: the line
+// shows its start and where the rest is (not vim's cut in the middle), and
+// :messages shows it whole.
+TEST(VimScreen, LongDamageNoticeFitsItsLineAndIsWholeInMessages) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  const std::string form = formMadeOf("R\x82sultat \x10 fin \xC9\xCD\xBB " + std::string(200, '.'));
+  ASSERT_FALSE(form.empty());
+  TempDir d;
+  d.write("FORM.FFF", form);
+  run(d, "iconv -f CP437 -t UTF-8 FORM.FFF > B && printf '\\357\\273\\277' > FORM.FFF && cat B >> FORM.FFF");
+  d.write("vimrc", "set nocompatible\nset rtp^=" MIRZEL_VIM_PLUGIN "\nfiletype plugin on\n"
+                   "syntax on\nset laststatus=0 noruler noshowcmd shortmess+=I\n");
+  const std::string tmux = "tmux -L mirzel-vim-long-" + std::to_string(getpid()) + " ";
+  auto screen = [&]() { return shell(tmux + "capture-pane -p -t v"); };
+  auto waitFor = [&](const std::string& text) {
+    std::string s;
+    for (int i = 0; i < 100; ++i) {
+      s = screen();
+      if (s.find(text) != std::string::npos) break;
+      usleep(50000);
+    }
+    return s;
+  };
+  shell(tmux + "new-session -d -s v -x 80 -y 12 \"cd " + d.path() + " && env HOME=" + d.path() +
+        " LANG=C.UTF-8 " + vimPath() + " -u vimrc -i NONE FORM.FFF\"");
+  const std::string opened = waitFor("MIRZEL: ");
+  usleep(300000);
+  const std::string shown = screen();
+  shell(tmux + "send-keys -t v ':messages' Enter");
+  const std::string messages = waitFor("Press ENTER");
+  shell(tmux + "send-keys -t v Enter ':qa!' Enter");
+  usleep(200000);
+  shell(tmux + "kill-server");
+  const std::string notice =
+      "MIRZEL: a UTF-8 byte order mark in front, bytes 80h-FFh re-encoded as UTF-8 (from code page 437): "
+      ":MirzelRepair undoes it";
+  std::string line;
+  std::istringstream rows(shown);
+  for (std::string row; std::getline(rows, row);) {
+    if (row.find("MIRZEL: ") != std::string::npos) line = row;
+  }
+  EXPECT_EQ(line.find("MIRZEL: a UTF-8 byte order mark in front, bytes 80h-F"), 0u) << shown;
+  EXPECT_NE(line.find("... (all of it: :messages)"), std::string::npos) << shown;
+  std::string joined;
+  std::istringstream all(messages);
+  for (std::string row; std::getline(all, row);) {
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    joined += row.size() == 80 ? row : row + " ";
+  }
+  EXPECT_NE(joined.find(notice), std::string::npos) << messages;
+}
+
+// What vim shows on opening a text form with the plugin, and what the README
+// says it shows.
+TEST(VimScreen, OpeningShowsWhatTheReadmeSays) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  const std::string form = formMadeOf("Hello, \x82 world!\r\n$\x00\x00");
+  ASSERT_FALSE(form.empty());
+  TempDir d;
+  d.write("FORM.FFF", form);
+  d.write("vimrc", "set nocompatible\nset rtp^=" MIRZEL_VIM_PLUGIN "\nfiletype plugin on\nsyntax on\n");
+  const std::string tmux = "tmux -L mirzel-vim-open-" + std::to_string(getpid()) + " ";
+  shell(tmux + "new-session -d -s v -x 80 -y 6 \"cd " + d.path() + " && env HOME=" + d.path() +
+        " LANG=C.UTF-8 " + vimPath() + " -u vimrc -i NONE FORM.FFF\"");
+  std::string shown;
+  for (int i = 0; i < 100 && shown.find("\"FORM.FFF\"") == std::string::npos; ++i) {
+    usleep(50000);
+    shown = shell(tmux + "capture-pane -p -t v");
+  }
+  shell(tmux + "send-keys -t v ':qa!' Enter");
+  usleep(200000);
+  shell(tmux + "kill-server");
+  EXPECT_NE(shown.find("\"FORM.FFF\" [converted] "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("[dos]"), std::string::npos) << shown;
+  std::ifstream in(MIRZEL_VIM_PLUGIN "/../../README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(readme.find("On opening a form it shows `[converted]`"), std::string::npos);
+}
+
 }  // namespace

@@ -2,7 +2,8 @@
 # then the directories of the program's own that are left empty.
 #   cmake -DMANIFEST=build/install_manifest.txt -P tools/uninstall.cmake
 if(NOT EXISTS "${MANIFEST}")
-  message(FATAL_ERROR "${MANIFEST} not found: nothing was installed from this build")
+  message(FATAL_ERROR "${MANIFEST} not found: no install of this build has finished. "
+    "An install that stopped halfway lists nothing; remove what it copied by hand.")
 endif()
 file(STRINGS "${MANIFEST}" files)
 foreach(file IN LISTS files)

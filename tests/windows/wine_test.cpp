@@ -279,6 +279,18 @@ TEST_F(WineTest, PipeOutputMatchesLinuxByteForByte) {
   }
 }
 
+// Into a pipe, the help screen that --help asked for ends its last line,
+// and a blank tail's help screen ends after the box's corner, as on Linux.
+TEST_F(WineTest, HelpIntoAPipeEndsItsLastLine) {
+  RunResult blank = winePipes({}, wineDir.path());
+  RunResult help = winePipes({"--help"}, wineDir.path());
+  ASSERT_TRUE(blank.exited && blank.exitCode == 0) << blank.describe();
+  EXPECT_TRUE(help.exited && help.exitCode == 0) << help.describe();
+  ASSERT_GE(blank.stdoutBytes.size(), 3u);
+  EXPECT_EQ(blank.stdoutBytes.substr(blank.stdoutBytes.size() - 3), "\xe2\x95\x9d");
+  EXPECT_EQ(showBytes(help.stdoutBytes), showBytes(blank.stdoutBytes + "\r\n"));
+}
+
 // A character of the command line that code page 437 lacks is never
 // mapped to another: the run ends before the line is read.
 TEST_F(WineTest, CommandLineCharacterWithoutGlyphIsRefused) {

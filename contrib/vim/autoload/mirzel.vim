@@ -255,10 +255,28 @@ function! mirzel#on_open() abort
   endif
   if has('ttyin') && has('ttyout') && exists('*timer_start')
     " after vim's own message about the file, in its place
-    call timer_start(0, {-> s:Warn(l:note)})
+    call timer_start(0, {-> s:Notice(l:note)})
   else
-    call s:Warn(l:note)
+    call s:Notice(l:note)
   endif
+endfunction
+
+" A notice that fits one line of the screen (at most 80 columns) is shown
+" as it is.  A longer one goes whole into :messages, and the line shows its
+" start and where to read the rest, instead of vim's cut in its middle.
+function! s:Notice(text) abort
+  let l:line = 'MIRZEL: ' . a:text
+  let l:width = min([&columns, 80]) - 1
+  if strdisplaywidth(l:line) <= l:width
+    call s:Warn(a:text)
+    return
+  endif
+  let l:more = '... (all of it: :messages)'
+  echohl WarningMsg
+  echomsg l:line
+  redraw
+  echo strcharpart(l:line, 0, l:width - strchars(l:more)) . l:more
+  echohl None
 endfunction
 
 " A character typed goes in as its one byte of the reading (a code page 437

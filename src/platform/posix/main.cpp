@@ -15,17 +15,14 @@
 
 namespace {
 
-bool findsRegularFile(const char* name, host_arguments::Lookup lookup) {
+bool findsRegularFile(const char* name) {
   char path[PATH_MAX];
-  if (lookup == host_arguments::Lookup::kAsDosName) {
-    uint16_t error;
-    if (!posix_host::hostPath(name, posix_host::FinalName::kMustExist, path, sizeof path, error)) {
-      return false;
-    }
-    name = path;
+  uint16_t error;
+  if (!posix_host::hostPath(name, posix_host::FinalName::kMustExist, path, sizeof path, error)) {
+    return false;
   }
   struct stat st;
-  return stat(name, &st) == 0 && S_ISREG(st.st_mode);
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "platform/platform.h"
+#include "platform/shared/host_arguments.h"
 #include "posix_host.h"
 
 uint8_t workBufferMemory[kWorkBufferSize];
@@ -19,6 +20,7 @@ struct AtExit {
 }  // namespace
 
 void posix_host::endProcess(int exitCode) {
+  if (!screenIsTerminal()) host_arguments::endHelpLine();
   sendHeldWrites();
   finishScreen();
   restoreTerminal();

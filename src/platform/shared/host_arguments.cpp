@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "host_messages.h"
+#include "plain_screen.h"
 #include "platform/platform.h"
 
 namespace host_arguments {
@@ -13,6 +14,9 @@ const char* const kHelpSpellings[] = {"--help", "-h", "-?", "/?"};
 
 // The tail " F" + name must fit the 126 characters of a DOS command tail.
 const size_t kLongestHintedName = 124;
+
+// Whether the tail was one of the spellings of --help.
+bool helpAsked = false;
 
 // The line shown: a hint holds its three short texts and the name twice.
 char shownLine[128 + 2 * kLongestHintedName];
@@ -46,15 +50,15 @@ void dosName(const char* typed, char* out) {
 bool optionFFinds(const char* typed, FindsRegularFile findsRegularFile) {
   char name[kLongestHintedName + 2];
   dosName(typed, name);
-  return findsRegularFile(name, Lookup::kAsDosName);
+  return findsRegularFile(name);
 }
 
-// Whether the one argument is a file's name typed without its F: it names
-// an existing regular file, option F would find that name, and nothing in
-// it reads as an option that does its work.  Every F in it is such an
-// option when what follows names a file; +++ shows the chart.  Such an
-// argument is left to the program, so a real F option is never taken for
-// a missing one.
+// Whether the one argument is a file's name typed without its F: option F
+// would find a regular file of that name (as it finds names, whatever their
+// case), and nothing in it reads as an option that does its work.  Every F
+// in it is such an option when what follows names a file; +++ shows the
+// chart.  Such an argument is left to the program, so a real F option is
+// never taken for a missing one.
 bool lacksItsF(const char* argument, FindsRegularFile findsRegularFile) {
   size_t length = strlen(argument);
   if (length == 0 || length > kLongestHintedName) return false;
@@ -66,7 +70,7 @@ bool lacksItsF(const char* argument, FindsRegularFile findsRegularFile) {
   for (const char* p = argument; *p != 0; ++p) {
     if ((*p == 'F' || *p == 'f') && p[1] != 0 && optionFFinds(p + 1, findsRegularFile)) return false;
   }
-  return findsRegularFile(argument, Lookup::kAsGiven) && optionFFinds(argument, findsRegularFile);
+  return optionFFinds(argument, findsRegularFile);
 }
 
 }  // namespace
@@ -97,12 +101,21 @@ Reading readArguments(int count, const char* const* arguments, FindsRegularFile 
 
 void settleArguments(int& count, const char* const* arguments, FindsRegularFile findsRegularFile) {
   Reading reading = readArguments(count, arguments, findsRegularFile);
-  if (reading.action == Action::kHelp) count = 0;
+  if (reading.action == Action::kHelp) {
+    count = 0;
+    helpAsked = true;
+  }
   if (reading.action != Action::kShowLine) return;
   // Through the screen, as every text of the program: on a terminal no
   // byte of the name can act as an escape sequence.
   for (const char* p = reading.line; *p != 0; ++p) biosTeletype(static_cast<uint8_t>(*p));
   dosTerminate(reading.exitCode);
+}
+
+void endHelpLine() {
+  if (!helpAsked || !shared_host::plainLineOpen()) return;
+  biosTeletype('\r');
+  biosTeletype('\n');
 }
 
 }  // namespace host_arguments

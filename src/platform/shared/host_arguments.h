@@ -8,15 +8,10 @@
 
 namespace host_arguments {
 
-// How the host is asked about a name.
-enum class Lookup {
-  kAsGiven,    // the name as the shell passed it, a path of the host
-  kAsDosName,  // a DOS name as option F stores it ("C:\DIR\GREET."), found
-               // as the host's file operations find it
-};
-
-// Whether `name` is an existing regular file (a link to one counts).
-using FindsRegularFile = bool (*)(const char* name, Lookup lookup);
+// Whether `name`, a DOS name as option F stores it ("C:\DIR\GREET."), is an
+// existing regular file (a link to one counts), found as the host's file
+// operations find it: whatever the case of the name.
+using FindsRegularFile = bool (*)(const char* name);
 
 enum class Action {
   kRun,      // the arguments go to the program as they are
@@ -39,6 +34,13 @@ Reading readArguments(int count, const char* const* arguments, FindsRegularFile 
 // platform.h and the process ends; for kHelp `count` becomes 0.  Returns
 // when the program is to run.
 void settleArguments(int& count, const char* const* arguments, FindsRegularFile findsRegularFile);
+
+// Called by the host at the end of the run when the screen is no terminal
+// or console (a pipe, a file): after the help screen that --help (-h, -?,
+// /?) asked for, the last line is ended, so what follows it (the shell's
+// prompt, the next line of a log) starts a line of its own.  The help screen
+// of a blank tail ends as it is.
+void endHelpLine();
 
 }  // namespace host_arguments
 

@@ -16,9 +16,13 @@ uint8_t page[kRows][kColumns];
 uint8_t pageWidth[kRows];
 bool pageUsed = false;
 
+// Whether a byte went out after the last LF.
+bool lineOpen = false;
+
 void putGlyph(uint8_t byte) {
   char utf8[shared_host::kLongestUtf8Glyph];
   shared_host::putScreenBytes(utf8, shared_host::utf8Glyph(byte, utf8));
+  lineOpen = true;
 }
 
 }  // namespace
@@ -35,8 +39,11 @@ void shared_host::plainFlushPage() {
     }
     pageWidth[row] = 0;
     putScreenBytes("\r\n", 2);
+    lineOpen = false;
   }
 }
+
+bool shared_host::plainLineOpen() { return lineOpen; }
 
 // The text as it is, its CR LF line ends included.
 void shared_host::plainTeletype(uint8_t character) {
@@ -44,6 +51,7 @@ void shared_host::plainTeletype(uint8_t character) {
   if (character == 0x07 || character == 0x08 || character == 0x0A || character == 0x0D) {
     const char control = static_cast<char>(character);
     putScreenBytes(&control, 1);
+    lineOpen = character != 0x0A;
   } else {
     putGlyph(character);
   }

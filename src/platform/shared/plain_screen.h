@@ -21,6 +21,8 @@ void plainSetCursor(uint8_t row, uint8_t column);
 void plainWriteCharacter(uint8_t character);
 // Sends out the page of positioned rows, if it holds any.
 void plainFlushPage();
+// Whether the last byte sent out is not a line's end (false before any).
+bool plainLineOpen();
 
 }  // namespace shared_host
 

@@ -11,9 +11,9 @@
 
 namespace {
 
-// A name as the user typed it is a Windows path, and so is a DOS name here:
-// either is looked up as the file services look it up.
-bool findsRegularFile(const char* name, host_arguments::Lookup) {
+// A DOS name is a Windows path here: it is looked up as the file services
+// look it up.
+bool findsRegularFile(const char* name) {
   wchar_t path[windows_host::kPathUnits];
   uint16_t error;
   if (!windows_host::windowsPath(name, path, error)) return false;

@@ -1,11 +1,13 @@
 // Process and memory: DOS 5 as far as the program can tell, memory that is
 // always there, and the exits.
 #include "platform/platform.h"
+#include "platform/shared/host_arguments.h"
 #include "windows_host.h"
 
 uint8_t workBufferMemory[kWorkBufferSize];
 
 void windows_host::endProcess(UINT exitCode) {
+  if (!screenIsConsole()) host_arguments::endHelpLine();
   closeAllFiles();
   finishScreen();
   restoreConsole();
