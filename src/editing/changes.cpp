@@ -1,0 +1,32 @@
+// The runs where two files differ: what --check shows between a form's
+// decoding and the file beside it, and the change list of patches.
+#include "editing/editing.h"
+
+namespace {
+
+// Whether the files differ at byte i (one of them ending before it counts).
+bool differs(const uint8_t* a, uint32_t aLength, const uint8_t* b, uint32_t bLength, uint32_t i) {
+  if (i >= aLength || i >= bLength) return i < aLength || i < bLength;
+  return a[i] != b[i];
+}
+
+}  // namespace
+
+bool editNextChange(const uint8_t* a, uint32_t aLength, const uint8_t* b, uint32_t bLength,
+                    uint32_t from, uint32_t join, EditChange* change) {
+  const uint32_t longer = aLength > bLength ? aLength : bLength;
+  uint32_t i = from;
+  while (i < longer && !differs(a, aLength, b, bLength, i)) ++i;
+  if (i >= longer) return false;
+  change->offset = i;
+  uint32_t end = i + 1;  // after the last byte that differs
+  for (uint32_t k = end; k < longer; ++k) {
+    if (differs(a, aLength, b, bLength, k)) {
+      end = k + 1;
+    } else if (k - end + 1 >= join) {
+      break;
+    }
+  }
+  change->length = end - i;
+  return true;
+}
