@@ -30,3 +30,15 @@ bool editNextChange(const uint8_t* a, uint32_t aLength, const uint8_t* b, uint32
   change->length = end - i;
   return true;
 }
+
+void editChangedSpan(const uint8_t* a, uint32_t aLength, const uint8_t* b, uint32_t bLength,
+                     EditSpan* span) {
+  const uint32_t shorter = aLength < bLength ? aLength : bLength;
+  uint32_t start = 0;
+  while (start < shorter && a[start] == b[start]) ++start;
+  uint32_t end = 0;  // equal bytes at the ends, after `start`
+  while (end < shorter - start && a[aLength - 1 - end] == b[bLength - 1 - end]) ++end;
+  span->offset = start;
+  span->aLength = aLength - start - end;
+  span->bLength = bLength - start - end;
+}

@@ -272,4 +272,15 @@ struct EditChange {
 bool editNextChange(const uint8_t* a, uint32_t aLength, const uint8_t* b, uint32_t bLength,
                     uint32_t from, uint32_t join, EditChange* change);
 
+// Where two files of different lengths differ as one span: the bytes
+// between their common start and their common end (`offset` in both,
+// `aLength` bytes of a, `bLength` of b).  What an insertion or a deletion
+// looks like, where editNextChange would show every byte after it.
+struct EditSpan {
+  uint32_t offset;
+  uint32_t aLength, bLength;
+};
+void editChangedSpan(const uint8_t* a, uint32_t aLength, const uint8_t* b, uint32_t bLength,
+                     EditSpan* span);
+
 #endif

@@ -2,6 +2,7 @@
 // always there, and the exits.
 #include <stdlib.h>
 
+#include "commands/commands.h"
 #include "platform/platform.h"
 #include "posix_host.h"
 
@@ -20,6 +21,7 @@ struct AtExit {
 
 void posix_host::endProcess(int exitCode) {
   sendHeldWrites();
+  commands::atProgramEnd(static_cast<uint8_t>(exitCode));
   finishScreen();
   restoreTerminal();
   exit(exitCode);

@@ -1,5 +1,6 @@
 // Process and memory: DOS 5 as far as the program can tell, memory that is
 // always there, and the exits.
+#include "commands/commands.h"
 #include "platform/platform.h"
 #include "windows_host.h"
 
@@ -7,6 +8,7 @@ uint8_t workBufferMemory[kWorkBufferSize];
 
 void windows_host::endProcess(UINT exitCode) {
   closeAllFiles();
+  commands::atProgramEnd(static_cast<uint8_t>(exitCode));
   finishScreen();
   restoreConsole();
   holdOwnConsoleWindow();
