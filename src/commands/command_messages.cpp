@@ -77,7 +77,4 @@ const char kNoRoomMessage[] =
 const char kNothingToReplaceMessage[] = "nothing to replace";
 
 const char kRepairHint[] = "%s looks changed by an editor: %s.  mirzel --repair %s undoes that.";
-const char kRefusedHint[] =
-    "%s looks changed by an editor: %s.  mirzel --repair %s says why it cannot undo that.";
 const char kLengthHint[] = "the body stands for %s byte%s, %s %s than recorded.  mirzel --check %s shows where.";
-const char kStopsHint[] = "the decoder stops at line %u, column %u of %s.  mirzel --check %s shows more.";

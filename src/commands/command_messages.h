@@ -69,8 +69,6 @@ extern const char kNoRoomMessage[];
 extern const char kNothingToReplaceMessage[];
 // --- the hint after a failure ---
 extern const char kRepairHint[];
-extern const char kRefusedHint[];
 extern const char kLengthHint[];
-extern const char kStopsHint[];
 
 #endif

@@ -48,9 +48,10 @@ void hintAfterFailure() {
   editRepair(file.bytes, file.length, out, capacity, &repair);
   Line line, damage;
   clear(line), clear(damage);
-  if (repair.damage != 0) {
+  // damage is named only where --repair can undo it: otherwise the length
+  if (repair.answer == kEditRepairMade) {
     addDamage(damage, repair, false);
-    add(line, repair.answer == kEditRepairMade ? kRepairHint : kRefusedHint, name, damage.text, name);
+    add(line, kRepairHint, name, damage.text, name);
   } else {
     EditCheck check;
     editCheck(file.bytes, file.length, &check);
@@ -59,8 +60,6 @@ void hintAfterFailure() {
       const uint64_t size = static_cast<uint64_t>(d < 0 ? -d : d);
       add(line, kLengthHint, grouped(check.body.length).text, plural(check.body.length),
           grouped(size).text, d > 0 ? "more" : "fewer", name);
-    } else if (check.answer == kEditCheckStops) {
-      add(line, kStopsHint, check.body.line, check.body.column, name, name);
     } else {
       return;
     }
