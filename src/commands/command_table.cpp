@@ -17,7 +17,7 @@ const Command kCommands[] = {
     {"--repair", "--repair FORM", 0, false, false, repairCommand,
      "mirzel --repair FORM        undoes the damage an editor did to FORM\r\n"},
     {"--strings", "--strings FILE", 0, false, false, stringsCommand,
-     "mirzel --strings FILE       the strings of FILE (or of what a form stands for)\r\n"},
+     "mirzel --strings FILE       the strings of FILE, or of a form's original\r\n"},
     {"--find", "--find FORM TEXT", 1, false, false, findCommand,
      "mirzel --find FORM TEXT     every place where the bytes of TEXT stand\r\n"},
     {"--replace", "--replace FORM OLD NEW [--at OFFSET] [--nul]", 2, true, true, replaceCommand,
