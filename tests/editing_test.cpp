@@ -491,4 +491,27 @@ TEST(EditingChanges, GivesTheRunsWhereTwoFilesDiffer) {
   }
 }
 
+// Files of different lengths: one span between the equal start and end.
+TEST(EditingChanges, GivesTheSpanOfAnInsertionOrDeletion) {
+  struct Row {
+    Bytes a, b;
+    uint32_t offset, aLength, bLength;
+  } rows[] = {
+      {"Press any key", "Press any keys", 13, 0, 1},
+      {"Press any key", "Pres any key", 4, 1, 0},   // "ss" to "s": the first s is kept
+      {"aaaa", "aaaaaa", 4, 0, 2},
+      {"abcdef", "abXYZef", 2, 2, 3},
+      {"", "new", 0, 0, 3},
+      {"same", "same", 4, 0, 0},
+  };
+  for (const Row& r : rows) {
+    EditSpan span;
+    editChangedSpan(u(r.a), static_cast<uint32_t>(r.a.size()), u(r.b), static_cast<uint32_t>(r.b.size()),
+                    &span);
+    EXPECT_EQ(span.offset, r.offset) << r.a << " / " << r.b;
+    EXPECT_EQ(span.aLength, r.aLength) << r.a << " / " << r.b;
+    EXPECT_EQ(span.bLength, r.bLength) << r.a << " / " << r.b;
+  }
+}
+
 }  // namespace
