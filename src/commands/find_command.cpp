@@ -19,11 +19,18 @@ uint8_t findCommand(const CommandArguments& a) {
   const size_t textLength = a.textLengths[0];
   EditMatch match;
   uint32_t found = 0;
-  for (size_t at = kEditHeaderSize;
-       editFind(form.file.bytes, form.file.length, &form.check.header, text, textLength, at, &match);
+  size_t at = kEditHeaderSize;
+  uint32_t offset = 0;
+  size_t counted = 0, lineStart = 0;
+  uint32_t line = 1;
+  for (; editFindFrom(form.file.bytes, form.file.length, &form.check.header, text, textLength, at, offset,
+                      &match);
        ++found) {
-    uint32_t line, column;
-    editLineColumn(form.file.bytes, form.file.length, match.start, &line, &column);
+    // lines counted on from the place before, not from the start each time
+    for (; counted < match.start; ++counted) {
+      if (form.file.bytes[counted] == '\n') ++line, lineStart = counted + 1;
+    }
+    const uint32_t column = static_cast<uint32_t>(match.start - lineStart + 1);
     Line shown;
     clear(shown);
     add(shown, kFoundLine, byteText(match.offset).text, line, column);
@@ -33,6 +40,7 @@ uint8_t findCommand(const CommandArguments& a) {
     EditBodyError error;
     editElementAt(form.file.bytes, form.file.length, &form.check.header, match.start, &e, &error);
     at = match.start + e.size;
+    offset = match.offset + 1;
   }
   if (found == 0) {
     Line shown;

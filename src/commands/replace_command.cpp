@@ -25,8 +25,10 @@ void findPlaces(const Form& form, const CommandArguments& a, Places& p) {
   p.found = false;
   clear(p.list);
   EditMatch match;
-  for (size_t at = kEditHeaderSize; editFind(form.file.bytes, form.file.length, &form.check.header,
-                                             a.texts[0], a.textLengths[0], at, &match);) {
+  size_t at = kEditHeaderSize;
+  uint32_t offset = 0;
+  while (editFindFrom(form.file.bytes, form.file.length, &form.check.header, a.texts[0],
+                      a.textLengths[0], at, offset, &match)) {
     if (p.count == 0) p.first = match;
     if (a.at && match.offset == a.offset && !p.found) p.chosen = match, p.found = true;
     if (p.count < kMostPlacesNamed) {
@@ -39,6 +41,7 @@ void findPlaces(const Form& form, const CommandArguments& a, Places& p) {
     EditBodyError error;
     editElementAt(form.file.bytes, form.file.length, &form.check.header, match.start, &e, &error);
     at = match.start + e.size;
+    offset = match.offset + 1;
   }
 }
 

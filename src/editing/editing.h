@@ -136,6 +136,15 @@ struct EditMatch {
 bool editFind(const uint8_t* form, size_t length, const EditHeader* header, const uint8_t* text,
               size_t textLength, size_t position, EditMatch* match);
 
+// The same from a place whose byte is known: `position` begins an element
+// (or is the end) and the elements before it stand for `offset` bytes.
+// The next place after a match m is found from m.start plus the size of
+// its first element, with offset m.offset + 1, without reading the form
+// from its start again.
+bool editFindFrom(const uint8_t* form, size_t length, const EditHeader* header,
+                  const uint8_t* text, size_t textLength, size_t position, uint32_t offset,
+                  EditMatch* match);
+
 // --- Strings and room (room.cpp), on the original's bytes -----------------------
 
 // A string is a run of text bytes (TAB, CR, LF, 20h-7Eh but '$', 80h-FFh)

@@ -59,16 +59,16 @@ bool editParseOffset(const char* text, uint32_t* offset) {
   return true;
 }
 
-bool editFind(const uint8_t* form, size_t length, const EditHeader* header, const uint8_t* text,
-              size_t textLength, size_t position, EditMatch* match) {
+bool editFindFrom(const uint8_t* form, size_t length, const EditHeader* header,
+                  const uint8_t* text, size_t textLength, size_t position, uint32_t offset,
+                  EditMatch* match) {
   if (textLength == 0) return false;
   // the element that begins at `at` is the candidate; `offset` is its byte's
-  size_t at = kEditHeaderSize;
-  uint32_t offset = 0;
+  size_t at = position;
   EditElement e;
   EditBodyError error;
   while (editElementAt(form, length, header, at, &e, &error)) {
-    if (e.byte >= 0 && at >= position && e.byte == text[0]) {
+    if (e.byte == text[0]) {
       size_t next = at + e.size;
       size_t matched = 1;
       EditElement f;
@@ -89,4 +89,19 @@ bool editFind(const uint8_t* form, size_t length, const EditHeader* header, cons
     at += e.size;
   }
   return false;
+}
+
+bool editFind(const uint8_t* form, size_t length, const EditHeader* header, const uint8_t* text,
+              size_t textLength, size_t position, EditMatch* match) {
+  // the element boundary at or after `position`, and its byte
+  size_t at = kEditHeaderSize;
+  uint32_t offset = 0;
+  EditElement e;
+  EditBodyError error;
+  while (at < position && editElementAt(form, length, header, at, &e, &error)) {
+    if (e.byte >= 0) ++offset;
+    at += e.size;
+  }
+  if (at < position) return false;
+  return editFindFrom(form, length, header, text, textLength, at, offset, match);
 }
