@@ -776,7 +776,8 @@ std::string lfLines(std::string s) {
 // CR LF there), the same exit codes, the same files, and the hint after a
 // failed conversion back on standard error.
 TEST_F(WineTest, CommandsMatchLinux) {
-  std::string data = allBytesTwice() + std::string("\x01Press any key\0\0\0\0\x02Hello\0  Hello\0", 32);
+  std::string data = allBytesTwice() + std::string("\x01Press any key\0\0\0\0\x02Hello\0  Hello\0", 32) +
+                     std::string(150, 'Q') + "Z";
   put("DATA.BIN", data, utcTime(1995, 3, 4, 5, 6, 8));
   RunResult w = winePipes({"FDATA.BIN"}, wineDir.path());
   RunResult l = linuxPipes({"FDATA.BIN"}, linuxDir.path());
@@ -807,7 +808,7 @@ TEST_F(WineTest, CommandsMatchLinux) {
       {"find through escapes", {"--find", "DATA.FFF", "\\x7F\\x80\\x81"}, nullptr},
       {"find of two places", {"--find", "DATA.FFF", "Hello"}, nullptr},
       {"replace refused: two places", {"--replace", "DATA.FFF", "Hello", "Hi"}, nullptr},
-      {"replace at an offset", {"--replace", "DATA.FFF", "Hello", "Hi", "--at", "0x216"}, nullptr},
+      {"replace at an offset", {"--replace", "DATA.FFF", "Hello", "Hi", "--at", "0x21B"}, nullptr},
       {"replace into the spare bytes", {"--replace", "DATA.FFF", "Press any key", "Press a key, any!"},
        [&sound](TempDir& d) { sound(d); }},
       {"the .BAK is taken", {"--replace", "DATA.FFF", "Press", "Hit"}, nullptr},
@@ -816,6 +817,9 @@ TEST_F(WineTest, CommandsMatchLinux) {
       {"check of it", {"--check", "DATA.FFF"}, [](TempDir& d) { std::remove(d.pathOf("DATA.").c_str()); }},
       {"repair of it", {"--repair", "DATA.FFF"}, nullptr},
       {"a wrong command line", {"--find", "DATA.FFF"}, nullptr},
+      // a text longer than a DOS command tail is taken whole, never cut short
+      {"a long text", {"--find", "DATA.FFF", std::string(150, 'Q') + "Y"}, nullptr},
+      {"a long text that stands there", {"--find", "DATA.FFF", std::string(150, 'Q') + "Z"}, nullptr},
   };
   for (const Case& c : cases) {
     if (c.before) {
@@ -830,6 +834,9 @@ TEST_F(WineTest, CommandsMatchLinux) {
     EXPECT_EQ(showBytes(lfLines(w.stdoutBytes)), showBytes(lfLines(l.stdoutBytes))) << c.what;
     EXPECT_EQ(showBytes(lfLines(w.stderrBytes)), showBytes(lfLines(l.stderrBytes))) << c.what;
     EXPECT_TRUE(sameFiles()) << c.what;
+    if (std::string(c.what) == "replace at an offset") {
+      EXPECT_EQ(l.exitCode, 0) << l.stderrBytes;
+    }
   }
   EXPECT_TRUE(wineDir.read("DATA.FFF") == linuxDir.read("SOUND.FFF")) << "the repair under Wine";
 }
