@@ -150,6 +150,22 @@ TEST_F(Commands, DamageOfTheRealToolsIsNamedCheckedAndRepaired) {
   }
 }
 
+// In a log of both streams the hint comes after the screen, which is held
+// to the end of the run when it goes to a file.
+TEST_F(Commands, HintFollowsTheScreenInALogOfBothStreams) {
+  if (!have("dos2unix")) GTEST_SKIP() << "dos2unix is not installed";
+  dir.write("DATA.FFF", makeForm(sampleData()));
+  shellIn(dir.path(), "dos2unix -q -f DATA.FFF");
+  int status = 0;
+  shellIn(dir.path(), mirzelCommand() + " FDATA.FFF > log.txt 2>&1", &status);
+  EXPECT_EQ(status, 1);
+  const std::string log = dir.read("log.txt");
+  const std::string end = "but was not it.\r\nDATA.FFF looks changed by an editor: its CR LF became LF.  "
+                          "mirzel --repair DATA.FFF undoes that.\n";
+  ASSERT_GE(log.size(), end.size());
+  EXPECT_EQ(log.substr(log.size() - end.size()), end);
+}
+
 // nano without -N writes every line with CR LF: a data LF that stood alone
 // (control limit 0 keeps it raw) gains a CR.  No damage that can be undone:
 // the hint gives the length, --check with the original beside it shows the
@@ -448,6 +464,7 @@ TEST_F(Commands, ReplacingInPlaceKeepsTheOldFormAndTheMode) {
 // as it was, after it whole and new; never anything between.
 TEST_F(Commands, KilledRunsLeaveTheFormAsItWasOrWholeAndNew) {
   if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  if (!mirzelLauncher().empty()) GTEST_SKIP() << "the program runs through a launcher: strace would trace it";
   const std::string data = sampleData();
   const std::string form = makeForm(data);
   dir.write("SOUND.FFF", form);

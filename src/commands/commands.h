@@ -29,9 +29,12 @@ void hintAfterFailure();
 // --help was asked for: the program shows the help screen.
 void noteHelpAsked();
 
-// The end of a run of the program, from the host's exit: the lines that
-// --help adds, then, after a failure, the hint.  Once.
-void atProgramEnd(uint8_t exitCode);
+// From the host's exit of a run of the program: the lines that --help adds,
+// through the screen before it is finished; then, once the screen has all
+// gone out (so that a log of both streams shows it first), after a
+// failure, the hint.  Each once.
+void addHelpLines(uint8_t exitCode);
+void addFailureHint(uint8_t exitCode);
 
 }  // namespace commands
 

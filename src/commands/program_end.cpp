@@ -7,21 +7,23 @@
 namespace commands {
 namespace {
 bool helpAsked = false;
-bool ended = false;  // a failure of the hint's own reading ends the run once more
-}
+bool hinted = false;  // a failure while the hint reads the form ends the run once more
+}  // namespace
 
 void noteHelpAsked() { helpAsked = true; }
 
-void atProgramEnd(uint8_t exitCode) {
-  if (ended) return;
-  ended = true;
-  if (helpAsked && exitCode == 0) {
-    for (const char* const* line = kHelpLines; *line != nullptr; ++line) {
-      for (const char* p = *line; *p != 0; ++p) biosTeletype(static_cast<uint8_t>(*p));
-    }
-  }
+void addHelpLines(uint8_t exitCode) {
+  if (!helpAsked || exitCode != 0) return;
   helpAsked = false;
-  if (exitCode == 1) hintAfterFailure();
+  for (const char* const* line = kHelpLines; *line != nullptr; ++line) {
+    for (const char* p = *line; *p != 0; ++p) biosTeletype(static_cast<uint8_t>(*p));
+  }
+}
+
+void addFailureHint(uint8_t exitCode) {
+  if (hinted || exitCode != 1) return;
+  hinted = true;
+  hintAfterFailure();
 }
 
 }  // namespace commands

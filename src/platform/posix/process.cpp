@@ -21,8 +21,9 @@ struct AtExit {
 
 void posix_host::endProcess(int exitCode) {
   sendHeldWrites();
-  commands::atProgramEnd(static_cast<uint8_t>(exitCode));
+  commands::addHelpLines(static_cast<uint8_t>(exitCode));
   finishScreen();
+  commands::addFailureHint(static_cast<uint8_t>(exitCode));
   restoreTerminal();
   exit(exitCode);
 }

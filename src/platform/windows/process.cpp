@@ -8,8 +8,9 @@ uint8_t workBufferMemory[kWorkBufferSize];
 
 void windows_host::endProcess(UINT exitCode) {
   closeAllFiles();
-  commands::atProgramEnd(static_cast<uint8_t>(exitCode));
+  commands::addHelpLines(static_cast<uint8_t>(exitCode));
   finishScreen();
+  commands::addFailureHint(static_cast<uint8_t>(exitCode));
   restoreConsole();
   holdOwnConsoleWindow();
   ExitProcess(exitCode);
