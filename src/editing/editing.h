@@ -17,6 +17,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// C linkage: the names stay as written, for the page's wasm exports.
+extern "C" {
+
 const size_t kEditHeaderSize = 75;
 // A length field that holds no nibble pairs.
 const uint32_t kEditNoLength = 0xFFFFFFFFu;
@@ -291,5 +294,7 @@ struct EditSpan {
 };
 void editChangedSpan(const uint8_t* a, uint32_t aLength, const uint8_t* b, uint32_t bLength,
                      EditSpan* span);
+
+}  // extern "C"
 
 #endif
