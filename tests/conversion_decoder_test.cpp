@@ -154,7 +154,11 @@ const std::vector<ErrorCase> kErrors = {
     // The "missing" errors are found when a read returns nothing: nothing
     // stands before the arrow.
     {"CaratAtTheEnd", "abc^", "<-" + text(msg::kMissingAfterCarat)},
-    {"OnlyACarat", "^", "<-" + text(msg::kMissingAfterCarat)},
+    // a body that a lost CR LF explains (it stands for the 0 bytes recorded)
+    // is named so on standard error
+    {"OnlyACarat", "^", "<-" + text(msg::kMissingAfterCarat) +
+                            "T.FFF looks changed by an editor: its last CR LF was lost.  "
+                            "mirzel --repair T.FFF undoes that.\n"},
     {"PlusAtTheEnd", "ab^+", "<-" + text(msg::kMissingAfterPlus)},
     {"HashAtTheEnd", "ab^#", "<-" + text(msg::kMissingAfterHash)},
     {"CarriageReturnAtTheEnd", "ab^\r", "<-" + text(msg::kMissingLineFeed)},
@@ -273,12 +277,19 @@ TEST_F(Decoding, ErrorAfter40000BytesLeavesOneBlockWithoutTheDate) {
 
 // --- The length check --------------------------------------------------------------------
 
+// The screen as the length check leaves it, then on standard error the
+// line that says by how much and which command shows where.
 TEST_F(Decoding, LengthMismatchDeletesTheResult) {
+  const char* const hints[] = {"1 more", "1 fewer", "4 more", "65,536 fewer"};
+  int row = 0;
   for (size_t recorded : {3u, 5u, 0u, 4u + 65536u}) {
     textForm("ab^Ad", recorded);
     RunResult r = runUtc({"Ft.fff"});
     EXPECT_TRUE(exitedWith(r, 1)) << recorded;
-    EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(msg::kLengthMessage))) << recorded;
+    EXPECT_EQ(showBytes(afterBanner(r)),
+              showBytes(text(msg::kLengthMessage) + "the body stands for 4 bytes, " + hints[row++] +
+                        " than recorded.  mirzel --check T.FFF shows where.\n"))
+        << recorded;
     EXPECT_TRUE(onlyFixturesLeft()) << recorded;
   }
 }

@@ -98,7 +98,12 @@ TEST_F(UserEdit, ChangedLengthIsRefusedAndTheResultDeleted) {
   ASSERT_EQ(std::rename(dir.pathOf("hello").c_str(), dir.pathOf("ORIGINAL/hello").c_str()), 0);
   r = runUtc({"Fhello.fff"});
   EXPECT_TRUE(exitedWith(r, 1));
-  EXPECT_EQ(showBytes(afterBanner(r)), showBytes(text(msg::kLengthMessage))) << r.describe();
+  std::string length = std::to_string(dir.read("ORIGINAL/hello").size() + 5);
+  for (size_t at = length.size(); at > 3; at -= 3) length.insert(at - 3, ",");
+  EXPECT_EQ(showBytes(afterBanner(r)),
+            showBytes(text(msg::kLengthMessage) + "the body stands for " + length +
+                      " bytes, 5 more than recorded.  mirzel --check HELLO.FFF shows where.\n"))
+      << r.describe();
   EXPECT_FALSE(dir.exists("HELLO"));
   EXPECT_TRUE(onlyFixturesLeft());
 

@@ -324,6 +324,56 @@ TEST_F(Manual, QuotesEveryMessage) {
   }
 }
 
+// The commands beside the conversion: each of their messages (the fixed
+// pieces between its %s and %u) and each of their lines in --help stands in
+// the manual, whose lines may break a message anywhere between words.
+TEST_F(Manual, QuotesEveryMessageOfTheCommands) {
+  auto folded = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      const bool blank = c == ' ' || c == '\r' || c == '\n';
+      if (blank && (out.empty() || out.back() == ' ')) continue;
+      out += blank ? ' ' : c;
+    }
+    return out;
+  };
+  const std::string manualText = folded(manual);
+  int pieces = 0;
+  for (const char* file : {"src/commands/command_messages.cpp", "src/commands/command_table.cpp"}) {
+    const std::string source = readFile(kSource + "/" + file);
+    for (size_t at = source.find(" = "); at != std::string::npos; at = source.find(" = ", at + 1)) {
+      if (source.compare(at + 3, 1, "\"") != 0 && source.compare(at + 3, 5, "\n    ") != 0) continue;
+      std::string text;
+      if (!stringLiterals(source, at + 3, text)) continue;
+      // the pieces between the conversions of the format
+      for (size_t from = 0; from <= text.size();) {
+        size_t percent = text.find('%', from);
+        if (percent == std::string::npos) percent = text.size();
+        std::string piece = folded(text.substr(from, percent - from));
+        while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+        while (!piece.empty() && piece.front() == ' ') piece.erase(0, 1);
+        if (piece.size() >= 8) {
+          ++pieces;
+          EXPECT_NE(manualText.find(piece), std::string::npos)
+              << file << ": the manual does not quote \"" << piece << "\"";
+        }
+        if (percent == text.size()) break;
+        from = text.find_first_of("suX", percent + 1) + 1;
+      }
+    }
+    // the lines of --help: the table's literals that begin "mirzel --"
+    for (size_t at = source.find("\"mirzel --"); at != std::string::npos;
+         at = source.find("\"mirzel --", at + 1)) {
+      std::string text;
+      stringLiterals(source, at, text);
+      text = text.substr(0, text.find("\r\n"));
+      ++pieces;
+      EXPECT_NE(manual.find("  " + text + "\r\n"), std::string::npos) << "the manual does not list " << text;
+    }
+  }
+  EXPECT_GT(pieces, 50) << "the messages were not found in their files";
+}
+
 // The hosts' texts are found, the start code's among them.
 TEST(HostTexts, AreFoundInTheHostsSources) {
   std::string all;

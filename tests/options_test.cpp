@@ -360,7 +360,18 @@ TEST_P(HostTails, ReadAsTheirUsersMeanThem) {
   switch (c.shows) {
     case HostTail::kHelpScreen: {
       RunResult blank = run({});
-      EXPECT_EQ(showBytes(r.transcript), showBytes(blank.transcript)) << "the help screen of a blank tail";
+      // the help screen of a blank tail, then a line for each command
+      // beside the conversion
+      EXPECT_EQ(showBytes(r.transcript.substr(0, blank.transcript.size())), showBytes(blank.transcript));
+      std::string commands = r.transcript.substr(std::min(r.transcript.size(), blank.transcript.size()));
+      if (commands.compare(0, 2, "\r\n") == 0) commands.erase(0, 2);
+      std::string names;
+      for (size_t at = 0; at < commands.size(); at = commands.find("\r\n", at) + 2) {
+        names += commands.substr(at, commands.find(' ', commands.find(' ', at) + 1) - at) + "|";
+        if (commands.find("\r\n", at) == std::string::npos) break;
+      }
+      EXPECT_EQ(names, "mirzel --check|mirzel --repair|mirzel --strings|mirzel --find|mirzel --replace|")
+          << showBytes(commands);
       break;
     }
     case HostTail::kOnlyLine:

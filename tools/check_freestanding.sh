@@ -9,7 +9,7 @@ OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 status=0
 for src in "$ROOT"/src/frame/*.cpp "$ROOT"/src/cmdline/*.cpp "$ROOT"/src/textform/*.cpp \
-           "$ROOT"/src/patch/*.cpp; do
+           "$ROOT"/src/editing/*.cpp "$ROOT"/src/patch/*.cpp; do
   [ -e "$src" ] || continue
   if ! "$CXX" -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
        -fno-asynchronous-unwind-tables -Wall \
@@ -18,5 +18,17 @@ for src in "$ROOT"/src/frame/*.cpp "$ROOT"/src/cmdline/*.cpp "$ROOT"/src/textfor
     status=1
   fi
 done
+# The editing rules also for the browser page: wasm32, freestanding.
+if command -v clang++ >/dev/null 2>&1; then
+  for src in "$ROOT"/src/editing/*.cpp; do
+    if ! clang++ --target=wasm32 -ffreestanding -nostdlib -std=c++17 -fno-exceptions -fno-rtti \
+         -O2 -Wall -I "$ROOT/src" -c "$src" -o "$OUT/$(basename "$src").wasm.o"; then
+      echo "not freestanding for wasm32: $src"
+      status=1
+    fi
+  done
+else
+  echo "clang++ not found: the editing rules not compiled for wasm32"
+fi
 [ $status -eq 0 ] && echo "core compiles freestanding for -m16"
 exit $status

@@ -7,6 +7,8 @@ namespace {
 const uint8_t* echoedTail = nullptr;
 }
 
+const char* failureMessage = nullptr;
+
 void setEchoedCommandTail(const uint8_t* tail) { echoedTail = tail; }
 
 void exitWithMessage(const char* text) {
@@ -25,6 +27,7 @@ void failWithMessage(const char* text, const uint8_t* failurePoint) {
     printText("\r\n");
   }
   printText(text);
+  failureMessage = text;
   dosTerminate(1);
 }
 

@@ -27,6 +27,10 @@
 // The message of a DOS error code, as reportDosError prints it.
 const char* dosErrorMessage(uint16_t code);
 
+// The text of the failure that ends the run, once failWithMessage has
+// printed it (null before): what a host may add to a failure is chosen by it.
+extern const char* failureMessage;
+
 // The command tail that failure points lie in; set once by the driver.
 void setEchoedCommandTail(const uint8_t* tail);
 

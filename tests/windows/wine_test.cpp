@@ -774,3 +774,84 @@ TEST_F(WineTest, FullDiskIsTheDiskFullMessage) {
 
 }  // namespace
 }  // namespace mirzel_wine_test
+
+namespace mirzel_wine_test {
+namespace {
+
+// Lines as the Linux program ends them.
+std::string lfLines(std::string s) {
+  for (size_t at = s.find("\r\n"); at != std::string::npos; at = s.find("\r\n", at)) s.erase(at, 1);
+  return s;
+}
+
+// The commands beside the conversion under Wine: the same lines (ended by
+// CR LF there), the same exit codes, the same files, and the hint after a
+// failed conversion back on standard error.
+TEST_F(WineTest, CommandsMatchLinux) {
+  std::string data = allBytesTwice() + std::string("\x01Press any key\0\0\0\0\x02Hello\0  Hello\0", 32) +
+                     std::string(150, 'Q') + "Z";
+  put("DATA.BIN", data, utcTime(1995, 3, 4, 5, 6, 8));
+  RunResult w = winePipes({"FDATA.BIN"}, wineDir.path());
+  RunResult l = linuxPipes({"FDATA.BIN"}, linuxDir.path());
+  ASSERT_TRUE(samePipeEnd(w, l));
+  for (TempDir* d : {&wineDir, &linuxDir}) {
+    std::remove(d->pathOf("DATA.BIN").c_str());
+    d->write("SOUND.FFF", d->read("DATA.FFF"));
+  }
+  struct Case {
+    const char* what;
+    Args args;
+    std::function<void(TempDir&)> before;
+  };
+  auto lineFeeds = [](TempDir& d) {
+    std::string form = d.read("DATA.FFF"), out;
+    for (size_t i = 0; i < form.size(); ++i) {
+      if (!(form[i] == '\r' && i + 1 < form.size() && form[i + 1] == '\n')) out += form[i];
+    }
+    d.write("DATA.FFF", out);
+  };
+  auto sound = [](TempDir& d) {
+    d.write("DATA.FFF", d.read("SOUND.FFF"));
+    std::remove(d.pathOf("DATA.FFF.BAK").c_str());
+  };
+  const std::vector<Case> cases = {
+      {"check of a sound form", {"--check", "data.fff"}, sound},
+      {"strings", {"--strings", "DATA.FFF"}, nullptr},
+      {"find through escapes", {"--find", "DATA.FFF", "\\x7F\\x80\\x81"}, nullptr},
+      {"find of two places", {"--find", "DATA.FFF", "Hello"}, nullptr},
+      {"replace refused: two places", {"--replace", "DATA.FFF", "Hello", "Hi"}, nullptr},
+      {"replace at an offset", {"--replace", "DATA.FFF", "Hello", "Hi", "--at", "0x21B"}, nullptr},
+      {"replace into the spare bytes", {"--replace", "DATA.FFF", "Press any key", "Press a key, any!"},
+       [&sound](TempDir& d) { sound(d); }},
+      {"the .BAK is taken", {"--replace", "DATA.FFF", "Press", "Hit"}, nullptr},
+      {"the conversion back of a form dos2unix changed", {"FDATA.FFF"},
+       [&sound, &lineFeeds](TempDir& d) { sound(d); lineFeeds(d); }},
+      {"check of it", {"--check", "DATA.FFF"}, [](TempDir& d) { std::remove(d.pathOf("DATA.").c_str()); }},
+      {"repair of it", {"--repair", "DATA.FFF"}, nullptr},
+      {"a wrong command line", {"--find", "DATA.FFF"}, nullptr},
+      // a text longer than a DOS command tail is taken whole, never cut short
+      {"a long text", {"--find", "DATA.FFF", std::string(150, 'Q') + "Y"}, nullptr},
+      {"a long text that stands there", {"--find", "DATA.FFF", std::string(150, 'Q') + "Z"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    if (c.before) {
+      c.before(wineDir);
+      c.before(linuxDir);
+    }
+    // the name the decoder makes: the form of an extension "BIN"
+    for (TempDir* d : {&wineDir, &linuxDir}) std::remove(d->pathOf("DATA.BIN").c_str());
+    w = winePipes(c.args, wineDir.path());
+    l = linuxPipes(c.args, linuxDir.path());
+    EXPECT_EQ(w.exitCode, l.exitCode) << c.what << "\n" << w.describe();
+    EXPECT_EQ(showBytes(lfLines(w.stdoutBytes)), showBytes(lfLines(l.stdoutBytes))) << c.what;
+    EXPECT_EQ(showBytes(lfLines(w.stderrBytes)), showBytes(lfLines(l.stderrBytes))) << c.what;
+    EXPECT_TRUE(sameFiles()) << c.what;
+    if (std::string(c.what) == "replace at an offset") {
+      EXPECT_EQ(l.exitCode, 0) << l.stderrBytes;
+    }
+  }
+  EXPECT_TRUE(wineDir.read("DATA.FFF") == linuxDir.read("SOUND.FFF")) << "the repair under Wine";
+}
+
+}  // namespace
+}  // namespace mirzel_wine_test

@@ -2,6 +2,7 @@
 // always there, and the exits.
 #include <stdlib.h>
 
+#include "commands/commands.h"
 #include "platform/platform.h"
 #include "platform/shared/host_arguments.h"
 #include "posix_host.h"
@@ -22,7 +23,9 @@ struct AtExit {
 void posix_host::endProcess(int exitCode) {
   if (!screenIsTerminal()) host_arguments::endHelpLine();
   sendHeldWrites();
+  commands::addHelpLines(static_cast<uint8_t>(exitCode));
   finishScreen();
+  commands::addFailureHint(static_cast<uint8_t>(exitCode));
   restoreTerminal();
   exit(exitCode);
 }

@@ -3,6 +3,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "commands/commands.h"
 #include "host_messages.h"
 #include "plain_screen.h"
 #include "platform/platform.h"
@@ -100,10 +101,15 @@ Reading readArguments(int count, const char* const* arguments, FindsRegularFile 
 }
 
 void settleArguments(int& count, const char* const* arguments, FindsRegularFile findsRegularFile) {
+  // a command line of the commands beside the conversion is theirs alone
+  if (count >= 1 && commands::isCommand(arguments[0])) {
+    dosTerminate(commands::runCommand(count, arguments));
+  }
   Reading reading = readArguments(count, arguments, findsRegularFile);
   if (reading.action == Action::kHelp) {
     count = 0;
     helpAsked = true;
+    commands::noteHelpAsked();
   }
   if (reading.action != Action::kShowLine) return;
   // Through the screen, as every text of the program: on a terminal no

@@ -1,5 +1,6 @@
 // Process and memory: DOS 5 as far as the program can tell, memory that is
 // always there, and the exits.
+#include "commands/commands.h"
 #include "platform/platform.h"
 #include "platform/shared/host_arguments.h"
 #include "windows_host.h"
@@ -9,7 +10,9 @@ uint8_t workBufferMemory[kWorkBufferSize];
 void windows_host::endProcess(UINT exitCode) {
   if (!screenIsConsole()) host_arguments::endHelpLine();
   closeAllFiles();
+  commands::addHelpLines(static_cast<uint8_t>(exitCode));
   finishScreen();
+  commands::addFailureHint(static_cast<uint8_t>(exitCode));
   restoreConsole();
   holdOwnConsoleWindow();
   ExitProcess(exitCode);

@@ -13,14 +13,17 @@
 namespace {
 
 // More arguments, or longer ones, than a tail of 126 bytes holds are kept
-// only as far as it takes to find the tail too long.
+// only as far as it takes to find the tail too long.  The commands beside
+// the conversion take longer texts whole (up to 1024 bytes): an argument
+// longer still is never cut short for them, the tail refuses it.
 const int kMostArguments = 128;
-const size_t kLongestArgument = 127;
+const size_t kLongestArgument = 1024;
 
 char argumentBytes[kMostArguments][kLongestArgument + 1];
 const char* arguments[kMostArguments];
 int argumentCount = 0;
 bool unshownCharacter = false;  // one that code page 437 lacks
+bool cutArgument = false;       // one longer than kLongestArgument
 
 }  // namespace
 
@@ -37,11 +40,12 @@ bool windows_host::readArguments() {
       if (byte <= 0) unshownCharacter = true;  // a surrogate is never a glyph either
       bytes[length++] = static_cast<char>(byte <= 0 ? '?' : byte);
     }
+    if (wide[i][length] != 0) cutArgument = true;
     bytes[length] = 0;
     arguments[argumentCount] = bytes;
   }
   LocalFree(wide);
-  return !unshownCharacter;
+  return !unshownCharacter && !cutArgument;
 }
 
 int& windows_host::argumentCountRef() { return argumentCount; }

@@ -1,0 +1,244 @@
+// The commands' host on Linux: files read whole through the program's own
+// file services (so a name is found as option F finds it), lines on the
+// standard streams, and a file replaced in place.
+#include "commands/command_host.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "posix_host.h"
+
+namespace {
+
+// The name as option F stores it: upper case, ';' read as ':', '/' as '\',
+// a '.' appended when its name part has no extension.
+void dosNameOf(const char* typed, char* out, size_t size) {
+  size_t n = 0;
+  bool extension = false;
+  for (const char* p = typed; *p != 0 && n + 2 < size; ++p) {
+    char c = *p;
+    if (c == ';') c = ':';
+    else if (c == '/') c = '\\';
+    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c == ':' || c == '\\') extension = false;
+    else if (c == '.') extension = true;
+    out[n++] = c;
+  }
+  if (!extension) out[n++] = '.';
+  out[n] = 0;
+}
+
+bool pathOf(const char* name, char* path, uint16_t& error) {
+  char dosName[PATH_MAX];
+  dosNameOf(name, dosName, sizeof dosName);
+  return posix_host::hostPath(dosName, posix_host::FinalName::kMustExist, path, PATH_MAX, error);
+}
+
+void identityOf(const struct stat& st, uint64_t* identity) {
+  identity[0] = static_cast<uint64_t>(st.st_dev);
+  identity[1] = static_cast<uint64_t>(st.st_ino);
+  identity[2] = static_cast<uint64_t>(st.st_size);
+  identity[3] = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                static_cast<uint64_t>(st.st_mtim.tv_nsec);
+}
+
+void writeLine(int fd, const char* text) {
+  posix_host::flushScreen();
+  char line[16384];
+  size_t n = 0;
+  for (const char* p = text; *p != 0 && n + 2 < sizeof line; ++p) {
+    const uint8_t c = static_cast<uint8_t>(*p);
+    line[n++] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  line[n++] = '\n';
+  posix_host::writeUntilFull(fd, reinterpret_cast<const uint8_t*>(line), n);
+}
+
+bool failed(command_host::ReplaceResult& result, int errnoValue) {
+  result.refusal = command_host::ReplaceRefusal::kFailed;
+  result.error = posix_host::dosErrorFromErrno(errnoValue);
+  return false;
+}
+
+bool writeAll(int fd, const uint8_t* bytes, size_t length) {
+  const ssize_t done = posix_host::writeUntilFull(fd, bytes, length);
+  if (done >= 0 && static_cast<size_t>(done) != length) errno = ENOSPC;
+  return done >= 0 && static_cast<size_t>(done) == length;
+}
+
+// The backup as a copy, where the file system makes no hard link: the old
+// bytes with the old mode and time, flushed.
+bool copyBackup(const char* backup, const command_host::FileRead& file, const struct stat& st) {
+  const int fd = open(backup, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777);
+  if (fd < 0) return false;
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  const bool ok = writeAll(fd, file.bytes, file.length) && futimens(fd, times) == 0 && fsync(fd) == 0;
+  const int saved = errno;
+  close(fd);
+  if (!ok) unlink(backup);
+  errno = saved;
+  return ok;
+}
+
+bool linkImpossible(int e) {
+  return e == EPERM || e == EXDEV || e == ENOTSUP || e == EOPNOTSUPP || e == EMLINK || e == ENOSYS;
+}
+
+}  // namespace
+
+bool command_host::readFile(const char* name, size_t most, FileRead& file, uint16_t& error) {
+  char dosName[PATH_MAX];
+  dosNameOf(name, dosName, sizeof dosName);
+  file.bytes = nullptr;
+  file.length = 0;
+  uint16_t handle, ignored;
+  if (!dosOpenRead(dosName, handle, error)) return false;
+  struct stat st;
+  uint32_t end;
+  if (fstat(handle, &st) != 0 || !dosGetFileTime(handle, file.date, file.time, error) ||
+      !dosSeek(handle, kSeekFromEnd, 0, end, error) ||
+      !dosSeek(handle, kSeekFromStart, 0, end, error)) {
+    dosClose(handle, ignored);
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) > most) {
+    dosClose(handle, ignored);
+    error = 8;
+    return false;
+  }
+  identityOf(st, file.identity);
+  file.bytes = static_cast<uint8_t*>(malloc(static_cast<size_t>(st.st_size) + 1));
+  if (file.bytes == nullptr) {
+    dosClose(handle, ignored);
+    error = 8;
+    return false;
+  }
+  for (;;) {
+    uint16_t got;
+    const size_t room = static_cast<size_t>(st.st_size) + 1 - file.length;
+    if (room == 0) {
+      error = kFileChanged;  // longer than when it was opened
+      break;
+    }
+    if (!dosRead(handle, file.bytes + file.length, room > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(room),
+                 got, error)) {
+      break;
+    }
+    if (got == 0) {
+      dosClose(handle, ignored);
+      return true;
+    }
+    file.length += got;
+  }
+  dosClose(handle, ignored);
+  releaseFile(file);
+  return false;
+}
+
+void command_host::releaseFile(FileRead& file) {
+  free(file.bytes);
+  file.bytes = nullptr;
+  file.length = 0;
+}
+
+bool command_host::fileIsThere(const char* name) {
+  char path[PATH_MAX];
+  uint16_t error;
+  struct stat st;
+  return pathOf(name, path, error) && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+uint8_t* command_host::memory(size_t size) { return static_cast<uint8_t*>(malloc(size + 1)); }
+
+void command_host::writeOutput(const char* text) { writeLine(1, text); }
+void command_host::writeError(const char* text) { writeLine(2, text); }
+
+bool command_host::replaceInPlace(const char* name, const FileRead& file, const uint8_t* bytes,
+                                  size_t length, const DosStamp* stamp, ReplaceResult& result) {
+  result.refusal = ReplaceRefusal::kNone;
+  result.error = 0;
+  result.backupName[0] = 0;
+  char path[PATH_MAX];
+  if (!pathOf(name, path, result.error)) {
+    result.refusal = ReplaceRefusal::kFailed;
+    return false;
+  }
+  snprintf(result.backupName, sizeof result.backupName, "%.4100s.BAK", path);
+  struct stat st;
+  if (lstat(path, &st) != 0) return failed(result, errno);
+  if (!S_ISREG(st.st_mode)) return failed(result, EACCES);  // a link is never replaced
+  uint64_t identity[4];
+  identityOf(st, identity);
+  if (memcmp(identity, file.identity, sizeof identity) != 0) {
+    result.refusal = ReplaceRefusal::kChanged;
+    return false;
+  }
+  char backup[PATH_MAX + 8];
+  snprintf(backup, sizeof backup, "%s.BAK", path);
+  if (link(path, backup) != 0) {
+    if (errno == EEXIST) {
+      result.refusal = ReplaceRefusal::kBackupTaken;
+      return false;
+    }
+    if (!linkImpossible(errno)) return failed(result, errno);
+    if (!copyBackup(backup, file, st)) {
+      if (errno != EEXIST) return failed(result, errno);
+      result.refusal = ReplaceRefusal::kBackupTaken;
+      return false;
+    }
+  }
+  // the new bytes under a name of their own in the same directory
+  char temporary[PATH_MAX + 16];
+  const char* slash = strrchr(path, '/');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  snprintf(temporary, sizeof temporary, "%.*s.mirzel-XXXXXX", directoryLength, path);
+  const int fd = mkostemp(temporary, O_CLOEXEC);
+  if (fd < 0) return failed(result, errno);
+  bool ok = writeAll(fd, bytes, length) && fchmod(fd, st.st_mode & 07777) == 0;
+  if (ok && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // where the system does not allow the owner, the group may be kept
+      if (fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) errno = 0;
+      fchmod(fd, st.st_mode & 07777);
+    }
+  }
+  if (ok && stamp != nullptr) {
+    struct tm local = {};
+    local.tm_year = 80 + (stamp->date >> 9);
+    local.tm_mon = ((stamp->date >> 5) & 15) - 1;
+    local.tm_mday = stamp->date & 31;
+    local.tm_hour = stamp->time >> 11;
+    local.tm_min = (stamp->time >> 5) & 63;
+    local.tm_sec = (stamp->time & 31) * 2;
+    local.tm_isdst = -1;
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = mktime(&local);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ok = futimens(fd, times) == 0;
+  }
+  ok = ok && fsync(fd) == 0;
+  int saved = errno;
+  if (close(fd) != 0 && ok) ok = false, saved = errno;
+  if (ok && rename(temporary, path) != 0) ok = false, saved = errno;
+  if (!ok) {
+    unlink(temporary);
+    return failed(result, saved);
+  }
+  // the rename itself to the disk
+  char directory[PATH_MAX];
+  snprintf(directory, sizeof directory, "%.*s", directoryLength, directoryLength == 0 ? "." : path);
+  const int dirFd = open(directoryLength == 0 ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
+}

@@ -1,0 +1,247 @@
+// The commands' host on Windows: files read whole through the program's own
+// file services (so a name is found as option F finds it), lines on the
+// standard handles as code page 437 glyphs, and a file replaced in place.
+#include "commands/command_host.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "platform/platform.h"
+#include "platform/shared/cp437.h"
+#include "windows_host.h"
+
+namespace {
+
+// The name as option F stores it: upper case, ';' read as ':', '/' as '\',
+// a '.' appended when its name part has no extension.
+void dosNameOf(const char* typed, char* out, size_t size) {
+  size_t n = 0;
+  bool extension = false;
+  for (const char* p = typed; *p != 0 && n + 2 < size; ++p) {
+    char c = *p;
+    if (c == ';') c = ':';
+    else if (c == '/') c = '\\';
+    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c == ':' || c == '\\') extension = false;
+    else if (c == '.') extension = true;
+    out[n++] = c;
+  }
+  if (!extension) out[n++] = '.';
+  out[n] = 0;
+}
+
+bool pathOf(const char* name, wchar_t* path, uint16_t& error) {
+  char dosName[windows_host::kPathUnits];
+  dosNameOf(name, dosName, sizeof dosName);
+  return windows_host::windowsPath(dosName, path, error);
+}
+
+// The file at `path` as it is now: volume, file index, last write, size.
+bool identityAt(const wchar_t* path, uint64_t* identity, DWORD& attributes) {
+  HANDLE file = CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = GetFileInformationByHandle(file, &info) != 0;
+  const windows_host::FileIdentity id = windows_host::identityOf(file);
+  CloseHandle(file);
+  if (!ok) return false;
+  attributes = info.dwFileAttributes;
+  uint64_t low = 0, high = 0;
+  memcpy(&low, id.id, 8);
+  memcpy(&high, id.id + 8, 8);
+  identity[0] = id.volume;
+  identity[1] = low ^ (high * 31);
+  identity[2] = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                info.ftLastWriteTime.dwLowDateTime;
+  identity[3] = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  return true;
+}
+
+void writeLine(DWORD which, const char* text) {
+  windows_host::flushScreen();
+  HANDLE out = GetStdHandle(which);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+  static wchar_t units[8192];
+  static char bytes[3 * 8192];
+  size_t u = 0, b = 0;
+  for (const char* p = text; *p != 0 && u + 3 < sizeof units / sizeof units[0]; ++p) {
+    uint8_t c = static_cast<uint8_t>(*p);
+    if (c < 0x20 || c == 0x7F) c = '?';
+    units[u++] = static_cast<wchar_t>(shared_host::cp437CodePoint(c));
+    b += shared_host::utf8Glyph(c, bytes + b);
+  }
+  units[u++] = L'\r', units[u++] = L'\n';
+  bytes[b++] = '\r', bytes[b++] = '\n';
+  DWORD mode, written;
+  if (GetConsoleMode(out, &mode)) {
+    WriteConsoleW(out, units, static_cast<DWORD>(u), &written, nullptr);
+  } else {
+    for (size_t done = 0; done < b; done += written) {
+      if (!WriteFile(out, bytes + done, static_cast<DWORD>(b - done), &written, nullptr) || written == 0) break;
+    }
+  }
+}
+
+bool failed(command_host::ReplaceResult& result, DWORD error) {
+  result.refusal = command_host::ReplaceRefusal::kFailed;
+  result.error = windows_host::dosErrorFromWindows(error);
+  return false;
+}
+
+bool existsError(DWORD e) { return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS; }
+
+}  // namespace
+
+bool command_host::readFile(const char* name, size_t most, FileRead& file, uint16_t& error) {
+  char dosName[windows_host::kPathUnits];
+  dosNameOf(name, dosName, sizeof dosName);
+  file.bytes = nullptr;
+  file.length = 0;
+  wchar_t path[windows_host::kPathUnits];
+  DWORD attributes;
+  uint16_t handle, ignored;
+  if (!pathOf(name, path, error) || !dosOpenRead(dosName, handle, error)) return false;
+  uint32_t end, start;
+  if (!identityAt(path, file.identity, attributes) ||
+      !dosGetFileTime(handle, file.date, file.time, error) ||
+      !dosSeek(handle, kSeekFromEnd, 0, end, error) || !dosSeek(handle, kSeekFromStart, 0, start, error)) {
+    if (error == 0) error = 5;
+    dosClose(handle, ignored);
+    return false;
+  }
+  if (end > most) {
+    dosClose(handle, ignored);
+    error = 8;
+    return false;
+  }
+  file.bytes = static_cast<uint8_t*>(malloc(static_cast<size_t>(end) + 1));
+  if (file.bytes == nullptr) {
+    dosClose(handle, ignored);
+    error = 8;
+    return false;
+  }
+  for (;;) {
+    uint16_t got;
+    const size_t room = static_cast<size_t>(end) + 1 - file.length;
+    if (room == 0) {
+      error = kFileChanged;
+      break;
+    }
+    if (!dosRead(handle, file.bytes + file.length, room > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(room),
+                 got, error)) {
+      break;
+    }
+    if (got == 0) {
+      dosClose(handle, ignored);
+      return true;
+    }
+    file.length += got;
+  }
+  dosClose(handle, ignored);
+  releaseFile(file);
+  return false;
+}
+
+void command_host::releaseFile(FileRead& file) {
+  free(file.bytes);
+  file.bytes = nullptr;
+  file.length = 0;
+}
+
+bool command_host::fileIsThere(const char* name) {
+  wchar_t path[windows_host::kPathUnits];
+  uint16_t error;
+  if (!pathOf(name, path, error)) return false;
+  const DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+}
+
+uint8_t* command_host::memory(size_t size) { return static_cast<uint8_t*>(malloc(size + 1)); }
+
+void command_host::writeOutput(const char* text) { writeLine(STD_OUTPUT_HANDLE, text); }
+void command_host::writeError(const char* text) { writeLine(STD_ERROR_HANDLE, text); }
+
+bool command_host::replaceInPlace(const char* name, const FileRead& file, const uint8_t* bytes,
+                                  size_t length, const DosStamp* stamp, ReplaceResult& result) {
+  result.refusal = ReplaceRefusal::kNone;
+  result.error = 0;
+  result.backupName[0] = 0;
+  wchar_t path[windows_host::kPathUnits];
+  if (!pathOf(name, path, result.error)) {
+    result.refusal = ReplaceRefusal::kFailed;
+    return false;
+  }
+  // the name shown: the name as given with ".BAK"
+  size_t n = 0;
+  for (const char* p = name; *p != 0 && n + 5 < sizeof result.backupName; ++p) result.backupName[n++] = *p;
+  memcpy(result.backupName + n, ".BAK", 5);
+  uint64_t identity[4];
+  DWORD attributes;
+  if (!identityAt(path, identity, attributes)) return failed(result, GetLastError());
+  if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+    return failed(result, ERROR_ACCESS_DENIED);  // never through a link, never a read-only file
+  }
+  if (memcmp(identity, file.identity, sizeof identity) != 0) {
+    result.refusal = ReplaceRefusal::kChanged;
+    return false;
+  }
+  wchar_t backup[windows_host::kPathUnits + 8];
+  swprintf(backup, sizeof backup / sizeof backup[0], L"%ls.BAK", path);
+  if (!CreateHardLinkW(backup, path, nullptr)) {
+    DWORD e = GetLastError();
+    if (!existsError(e)) {
+      // where the file system makes no hard link: a copy, never over a file
+      if (CopyFileW(path, backup, TRUE)) {
+        e = ERROR_SUCCESS;
+      } else {
+        e = GetLastError();
+      }
+    }
+    if (existsError(e)) {
+      result.refusal = ReplaceRefusal::kBackupTaken;
+      return false;
+    }
+    if (e != ERROR_SUCCESS) return failed(result, e);
+  }
+  // the new bytes under a name of their own in the same directory
+  wchar_t temporary[windows_host::kPathUnits + 32];
+  const wchar_t* slash = wcsrchr(path, L'\\');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  HANDLE out = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; attempt < 100 && out == INVALID_HANDLE_VALUE; ++attempt) {
+    swprintf(temporary, sizeof temporary / sizeof temporary[0], L"%.*ls~MZ%04X%02X.TMP", directoryLength,
+             path, static_cast<unsigned>(GetCurrentProcessId() & 0xFFFF), attempt);
+    out = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_ARCHIVE, nullptr);
+    if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (out == INVALID_HANDLE_VALUE) return failed(result, GetLastError());
+  bool ok = true;
+  DWORD error = ERROR_SUCCESS;
+  for (size_t done = 0; ok && done < length;) {
+    DWORD written = 0;
+    const DWORD piece = length - done > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length - done);
+    ok = WriteFile(out, bytes + done, piece, &written, nullptr) && written != 0;
+    if (!ok) error = GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
+    done += written;
+  }
+  if (ok && stamp != nullptr) {
+    FILETIME local, utc;
+    ok = DosDateTimeToFileTime(stamp->date, stamp->time, &local) && LocalFileTimeToFileTime(&local, &utc) &&
+         SetFileTime(out, nullptr, nullptr, &utc);
+    if (!ok) error = GetLastError();
+  }
+  if (ok && !FlushFileBuffers(out)) ok = false, error = GetLastError();
+  CloseHandle(out);
+  if (ok && !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false, error = GetLastError();
+  }
+  if (!ok) {
+    DeleteFileW(temporary);
+    return failed(result, error);
+  }
+  return true;
+}
