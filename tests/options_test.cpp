@@ -410,7 +410,11 @@ TEST_F(HostTails, HelpIntoAPipeEndsItsLastLine) {
   for (const char* spelling : {"--help", "-h", "-?", "/?"}) {
     RunResult help = runNoTty({spelling});
     EXPECT_TRUE(exitedWith(help, 0)) << spelling;
-    EXPECT_EQ(showBytes(help.stdoutBytes), showBytes(blank.stdoutBytes + "\r\n")) << spelling;
+    // the commands' lines follow the screen, each ending its own line
+    EXPECT_EQ(showBytes(help.stdoutBytes.substr(0, blank.stdoutBytes.size() + 2)),
+              showBytes(blank.stdoutBytes + "\r\n"))
+        << spelling;
+    EXPECT_EQ(help.stdoutBytes.substr(help.stdoutBytes.size() - 2), "\r\n") << spelling;
   }
 }
 

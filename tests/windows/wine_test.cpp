@@ -288,7 +288,10 @@ TEST_F(WineTest, HelpIntoAPipeEndsItsLastLine) {
   EXPECT_TRUE(help.exited && help.exitCode == 0) << help.describe();
   ASSERT_GE(blank.stdoutBytes.size(), 3u);
   EXPECT_EQ(blank.stdoutBytes.substr(blank.stdoutBytes.size() - 3), "\xe2\x95\x9d");
-  EXPECT_EQ(showBytes(help.stdoutBytes), showBytes(blank.stdoutBytes + "\r\n"));
+  EXPECT_EQ(showBytes(help.stdoutBytes.substr(0, blank.stdoutBytes.size() + 2)),
+            showBytes(blank.stdoutBytes + "\r\n"));
+  ASSERT_GE(help.stdoutBytes.size(), 2u);
+  EXPECT_EQ(help.stdoutBytes.substr(help.stdoutBytes.size() - 2), "\r\n");
 }
 
 // A character of the command line that code page 437 lacks is never
