@@ -34,6 +34,7 @@
 #include "conversion_messages.h"
 #include "expected_messages.h"
 #include "harness/mirzel_test.h"
+#include "support/temporary_names.h"
 #include "support/text_form_model.h"
 
 namespace mirzel_test {
@@ -304,6 +305,12 @@ std::ostream& operator<<(std::ostream& o, const WrongFileCase& c) { return o << 
 
 const std::string kOther = "the other run's result";
 
+// What follows the result's name when another program made a file there
+// while the run wrote its own: the name the run's result stays under.
+std::string takenMeanwhile(const std::string& name) {
+  return conversion_text::kTakenMeanwhile + name + ".N.TMP.\r\n";
+}
+
 // A text form made by the program itself from `bytes` as `name`, which is
 // gone again.
 void programTextForm(const TempDir& d, const std::string& name, const std::string& bytes) {
@@ -380,14 +387,17 @@ std::vector<WrongFileCase> wrongFileCases() {
          d.write("THIRD", "a third file");
        },
        "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff", false, "MIRZEL_RACE_LINK=THIRD", "", {}, Screen::kStdout,
-       "DEMO.BIN" + text(msg::kRefusalMessage), 1,
-       {{"DEMO.BIN", "a third file"}, {"DEMO.FFF", form}, {"THIRD", "a third file"}}},
+       "DEMO.BIN" + takenMeanwhile("DEMO.BIN"), 1,
+       {{"DEMO.BIN", "a third file"},
+        {"DEMO.BIN.N.TMP", demo},
+        {"DEMO.FFF", form},
+        {"THIRD", "a third file"}}},
       {"DecodedResultReplacedByAnotherRun", demoForm, "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff", false,
-       "MIRZEL_RACE_REPLACE=" + kOther, "", {}, Screen::kStdout, "DEMO.BIN" + replaced, 1,
-       {{"DEMO.BIN", kOther}, {"DEMO.FFF", form}}},
+       "MIRZEL_RACE_REPLACE=" + kOther, "", {}, Screen::kStdout, "DEMO.BIN" + takenMeanwhile("DEMO.BIN"), 1,
+       {{"DEMO.BIN", kOther}, {"DEMO.BIN.N.TMP", demo}, {"DEMO.FFF", form}}},
       {"TextFormReplacedByAnotherRun", demoBinary, "exec $LAUNCHER \"$MIRZEL\" Fdemo.bin", false,
-       "MIRZEL_RACE_REPLACE=" + kOther, "", {}, Screen::kStdout, "DEMO.FFF" + replaced, 1,
-       {{"DEMO.BIN", demo}, {"DEMO.FFF", kOther}}},
+       "MIRZEL_RACE_REPLACE=" + kOther, "", {}, Screen::kStdout, "DEMO.FFF" + takenMeanwhile("DEMO.FFF"), 1,
+       {{"DEMO.BIN", demo}, {"DEMO.FFF", kOther}, {"DEMO.FFF.N.TMP", std::nullopt}}},
       {"EmptyFileWithAnotherName",
        [](const TempDir& d) {
          d.write("DEMO.FFF", model::kDemoTextForm);
@@ -432,10 +442,16 @@ std::vector<WrongFileCase> wrongFileCases() {
          return std::vector<Step>{s};
        },
        Screen::kStdout,
-       deleteQuestion + text(msg::kDeletingMessage) + "DEMO.BIN\r\n" + text(kNotSameDevice), 1,
-       {{"DEMO.BIN", std::string(8, 'z')}, {"DEMO.FFF", std::nullopt}},
+       deleteQuestion + text(msg::kDeletingMessage) + "DEMO.BIN\r\n" + text(kNotSameDevice) +
+           msg::kKeptPart + "DEMO.FFF.N.TMP.\r\n",
+       1,
+       {{"DEMO.BIN", std::string(8, 'z')}, {"DEMO.FFF", "an older text form"}, {"DEMO.FFF.N.TMP", std::nullopt}},
        [form](const TempDir& d, const RunResult&) {
-         EXPECT_NE(d.read("DEMO.FFF").substr(72, 1), std::string(1, form[72]));  // unfinished
+         for (const std::string& name : d.list()) {
+           if (isTemporaryName(name)) {
+             EXPECT_NE(d.read(name).substr(72, 1), std::string(1, form[72]));  // unfinished
+           }
+         }
        }},
       {"TextFormRewrittenToTheSameLength",
        [](const TempDir& d) {
@@ -458,7 +474,7 @@ std::vector<WrongFileCase> wrongFileCases() {
        Screen::kStdout,
        text(msg::kOptionsWarning) + text(msg::kYesConvertingLine) + "DEMO.FFF\r\n" +
            text(kNotSameDevice),
-       1, {{"DEMO.BIN", ""}, {"DEMO.FFF", "mirzel" + form.substr(6, 69) + "B" + form.substr(76)}}},
+       1, {{"DEMO.FFF", "mirzel" + form.substr(6, 69) + "B" + form.substr(76)}}},
       // 8: names with control codes are made nowhere; names DOS cannot hold still are on Linux.
       {"TextExtensionWithDelete", demoBinary, "exec $LAUNCHER \"$MIRZEL\" Fdemo.bin \"$(printf 'Ea\\177')\"",
        false, "", "", {}, Screen::kStdout,
@@ -560,17 +576,21 @@ TEST_P(WrongFile, NoSuccessAndNothingLost) {
   if (c.screen == Screen::kNowhere) {
     EXPECT_EQ(r.stdoutBytes + r.stderrBytes, "");
   } else {
-    EXPECT_EQ(showBytes(afterBanner(shown)), showBytes(c.shown)) << r.describe();
+    EXPECT_EQ(showBytes(withoutProcessNumbers(afterBanner(shown))), showBytes(c.shown)) << r.describe();
   }
-  std::vector<std::string> names;
+  // A run's own file, NAME.<process>.TMP, stands in the table as NAME.N.TMP.
+  std::vector<std::string> names, found = d.list();
   for (const FileAfter& f : c.after) {
     names.push_back(f.name);
-    if (f.bytes && d.exists(f.name)) {
-      EXPECT_EQ(showBytes(d.read(f.name)), showBytes(*f.bytes)) << f.name;
+    std::string at = f.name;
+    for (const std::string& name : found)
+      if (withoutProcessNumbers(name) == f.name) at = name;
+    if (f.bytes && d.exists(at)) {
+      EXPECT_EQ(showBytes(d.read(at)), showBytes(*f.bytes)) << f.name;
     }
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(d.list(), names);
+  EXPECT_EQ(withoutProcessNumbers(found), names);
   if (c.check) c.check(d, r);
 }
 
