@@ -535,7 +535,8 @@ TEST_F(WineTest, ErrorScreensMatchLinux) {
       EXPECT_EQ(w.exitCode, 1) << join(args);
     }
   }
-  EXPECT_EQ(wineDir.list(), (std::vector<std::string>{"BROKEN.FFF", "BROKEN.TXT", "CUT.FFF", "SELF.FFF"}));
+  // The broken form decoded no whole block: its empty part is removed.
+  EXPECT_EQ(wineDir.list(), (std::vector<std::string>{"BROKEN.FFF", "CUT.FFF", "SELF.FFF"}));
   EXPECT_EQ(wineDir.read("SELF.FFF"), "not a text form\r\n");
   EXPECT_TRUE(sameFiles());
 }

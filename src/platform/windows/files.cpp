@@ -247,6 +247,23 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
 
 namespace {
 
+// The path with its last component spelled as the entry found there is.
+bool entrySpelling(const wchar_t* path, wchar_t* out) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  size_t directory = 0;
+  for (size_t i = 0; path[i] != 0; ++i)
+    if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':') directory = i + 1;
+  size_t n = 0;
+  while (found.cFileName[n] != 0) ++n;
+  if (directory + n + 1 > kPathUnits) return false;
+  memcpy(out, path, directory * sizeof(wchar_t));
+  memcpy(out + directory, found.cFileName, (n + 1) * sizeof(wchar_t));
+  return true;
+}
+
 // Opens the entry at a result's name as itself (a link as the link), for
 // `access`; error 2 when nothing is there, 5 for anything but a plain file.
 HANDLE openResultEntry(const wchar_t* path, DWORD access, BY_HANDLE_FILE_INFORMATION& info,
@@ -463,6 +480,23 @@ bool renameByHandle(HANDLE file, const wchar_t* path) {
   return SetFileInformationByHandle(file, FileRenameInfo, rename, sizeof buffer);
 }
 
+// Under Wine a Unix link to nowhere is neither opened nor listed, yet a
+// create that takes only a free name meets it.  So where the name is found
+// free under Wine, an empty file is made there and goes again at once (it
+// is deleted when it is closed).
+bool heldByHiddenEntry(const wchar_t* path) {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return false;
+  HANDLE probe = CreateFileW(path, GENERIC_READ | DELETE, kShareAll, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return false;
+  }
+  const DWORD failure = GetLastError();
+  return failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS;
+}
+
 void closeFound(ResultPlace& place) {
   uint16_t ignored;
   if (place.found != kNoHandle) dosClose(place.found, ignored);
@@ -514,7 +548,12 @@ bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error) {
   if (file == INVALID_HANDLE_VALUE && error == kAccessDenied) {
     file = openResultEntry(path, GENERIC_READ, info, error);  // it cannot be replaced then
   }
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    // Nothing opens there, yet something may hold the name: a link to
+    // nowhere, which Wine shows as no file at all.
+    if (error == kFileNotFound && heldByHiddenEntry(path)) error = kAccessDenied;
+    return false;
+  }
   if (!isEntryItself(file, path)) {
     CloseHandle(file);
     error = kAccessDenied;  // a link that Wine shows as its target
@@ -591,6 +630,9 @@ bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
   OVERLAPPED whole = {};
   const bool locked = LockFileEx(found, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
   bool placed = stillFound(place, found, path, error);
+  // The result takes the entry's own spelling (t.bin stays t.bin).
+  wchar_t spelled[kPathUnits];
+  if (placed && entrySpelling(path, spelled)) wcscpy(path, spelled);
   if (placed) {
     wchar_t aside[kPathUnits];
     const size_t n = wcslen(temporary);
