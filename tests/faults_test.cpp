@@ -341,6 +341,21 @@ void rewriteSameLength(const std::string& path) {
 
 const time_t kLongAgo = 700000000;  // 1992: a later write always changes the time
 
+// A run slowed by strace: the first call of each of `calls` waits a second;
+// half a second in, another program does `meanwhile`.
+std::string slowed(const std::string& calls, const std::string& args, const std::string& meanwhile) {
+  return "(strace -f -qq -o /dev/null -e inject=" + calls +
+         ":delay_enter=1000000:when=1 $LAUNCHER \"$MIRZEL\" " + args + " & sleep 0.5; " + meanwhile +
+         "; wait $!)";
+}
+
+// The same with every write a tenth of a second long (a 3 MB result takes
+// some dozens).
+std::string slowedThroughout(const std::string& args, const std::string& meanwhile) {
+  return "(strace -f -qq -o /dev/null -e inject=write,pwrite64,writev:delay_enter=100000 $LAUNCHER "
+         "\"$MIRZEL\" " + args + " & sleep 0.5; " + meanwhile + "; wait $!)";
+}
+
 std::vector<WrongFileCase> wrongFileCases() {
   const std::string demo = model::kDemoBinary, form = model::kDemoTextForm;
   const std::string big(150000, 'x');
@@ -349,6 +364,10 @@ std::vector<WrongFileCase> wrongFileCases() {
   const std::string screenFile = text(msg::kScreenFile);
   const std::string replaced = text(msg::kResultReplaced);
   const std::string deleteQuestion = "DEMO.FFF" + text(msg::kExistsQuestion);
+  std::string cut = form;
+  cut.erase(75, 1);  // the body's first byte: one byte less than the header says
+  std::string big3;
+  for (size_t i = 0; i < 3000000; ++i) big3.push_back(static_cast<char>((i * 7919) >> 5));
   return {
       // 1: the shell makes the screen's file before the run; it is the result's name.
       {"ScreenIntoTheResultsEmptyFile", demoForm, "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff > DEMO.BIN", false,
@@ -524,6 +543,54 @@ std::vector<WrongFileCase> wrongFileCases() {
        },
        Screen::kStdout, deleteQuestion + text(kNoKeyMessage), 1,
        {{"DEMO.BIN", demo}, {"DEMO.FFF", "an older text form"}}},
+      // 12: a result is made under a name of its own and takes its name
+      // whole, never replacing a file that the run did not ask about.  The
+      // runs are slowed with strace's delay injection while another program
+      // acts at the result's name.
+      {"EmptyFileGainsBytesWhileTheRunWorks",
+       [](const TempDir& d) {
+         d.write("DEMO.FFF", model::kDemoTextForm);
+         d.write("DEMO.BIN", "");
+       },
+       slowed("unlink,write", "Fdemo.fff", "printf precious >> DEMO.BIN"), false, "", "", {}, Screen::kStdout,
+       "DEMO.BIN" + text(msg::kRefusalMessage), 1, {{"DEMO.BIN", "precious"}, {"DEMO.FFF", form}}},
+      {"FailedDecodeBesideAnotherRunsResult",
+       [cut](const TempDir& d) { d.write("DEMO.FFF", cut); },
+       slowed("unlink", "Fdemo.fff", "printf finished > OTHER; mv OTHER DEMO.BIN"), false, "", "", {},
+       Screen::kStdout, text(msg::kLengthMessage), 1, {{"DEMO.BIN", "finished"}, {"DEMO.FFF", cut}}},
+      {"ResultTruncatedWhileDecoded",
+       [big3](const TempDir& d) { programTextForm(d, "IN.BIN", big3); },
+       slowedThroughout("Fin.fff", "truncate -s 0 IN.BIN"), false, "", "", {}, Screen::kStdout,
+       "IN.BIN" + takenMeanwhile("IN.BIN"), 1,
+       {{"IN.BIN", ""}, {"IN.BIN.N.TMP", big3}, {"IN.FFF", std::nullopt}}},
+      {"TextFormOverwrittenWhileEncoded", [big3](const TempDir& d) { d.write("IN.BIN", big3); },
+       slowedThroughout("Fin.bin", "dd if=/dev/zero of=IN.FFF bs=1k count=1 conv=notrunc 2>/dev/null"), false,
+       "", "", {}, Screen::kStdout, "IN.FFF" + takenMeanwhile("IN.FFF"), 1,
+       {{"IN.BIN", big3}, {"IN.FFF", std::string(1024, '\0')}, {"IN.FFF.N.TMP", std::nullopt}}},
+      // The text form asked about changes while the question waits: it stays.
+      {"TextFormChangesWhileTheQuestionWaits",
+       [](const TempDir& d) {
+         d.write("DEMO.BIN", model::kDemoBinary);
+         d.write("DEMO.FFF", "an older text form");
+         d.setModified("DEMO.FFF", kLongAgo);
+       },
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.bin", true, "", "",
+       [deleteQuestion](const TempDir& d) {
+         Step s = after(deleteQuestion, "y");
+         const std::string path = d.pathOf("DEMO.FFF");
+         s.action = [path] { rewriteSameLength(path); };
+         return std::vector<Step>{s};
+       },
+       Screen::kStdout,
+       deleteQuestion + text(msg::kDeletingMessage) + "DEMO.FFF" + text(msg::kChangedWhileAsking) +
+           msg::kKeptResult + "DEMO.FFF.N.TMP.\r\n",
+       1, {{"DEMO.BIN", demo}, {"DEMO.FFF", std::string(18, 'z')}, {"DEMO.FFF.N.TMP", std::nullopt}}},
+      // 13: files that say they are regular but have no fixed length.
+      {"ProcFileIsNoFile", [](const TempDir&) {}, "exec $LAUNCHER \"$MIRZEL\" F/proc/self/status", false, "",
+       "", {}, Screen::kStdout, "\\PROC\\SELF\\STATUS." + text(kAccessDenied), 1, {}},
+      {"SysFileIsNoFile", [](const TempDir&) {}, "exec $LAUNCHER \"$MIRZEL\" F/sys/devices/system/cpu/online",
+       false, "", "", {}, Screen::kStdout, "\\SYS\\DEVICES\\SYSTEM\\CPU\\ONLINE." + text(kAccessDenied), 1,
+       {}},
       // 11: a terminal left in reverse video.
       {"ReverseVideoLeftBeforeTheRun", demoBinary,
        "printf '\\033[7m'; exec $LAUNCHER \"$MIRZEL\" Fdemo.bin", true, "", "", {}, Screen::kStdout,
