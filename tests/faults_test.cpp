@@ -666,5 +666,194 @@ INSTANTIATE_TEST_SUITE_P(Faults, WrongFile, ::testing::ValuesIn(wrongFileCases()
                            return std::string(i.param.name);
                          });
 
+// --- Runs that end or race while they make their result ------------------------------
+
+// A shell command line with "$MIRZEL" the program and $LAUNCHER the words
+// that start it, run without a terminal in `dir`.
+RunResult shellRunIn(const std::string& dir, const std::string& command) {
+  RunOptions o;
+  o.binary = "/bin/sh";
+  o.argv0 = "sh";
+  o.timeoutMs = 60000;
+  std::string launcher;
+  for (const std::string& word : mirzelLauncher()) launcher += (launcher.empty() ? "" : " ") + word;
+  o.env = {"MIRZEL=" + mirzelBinary(), "LAUNCHER=" + launcher};
+  return runWithoutTerminal({"-c", command}, dir, "", o);
+}
+RunResult shellRun(const TempDir& dir, const std::string& command) { return shellRunIn(dir.path(), command); }
+
+std::string bytesOfLength(size_t n, unsigned seed) {
+  std::string bytes(n, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (char& c : bytes) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 23);
+  }
+  return bytes;
+}
+
+// A signal that comes while a 16 MB result is written (strace sends it at
+// the chosen call): the result's name is left as it was.  SIGKILL leaves at
+// most the run's temporary file; SIGINT, SIGTERM and SIGHUP remove it.
+struct EndedRunCase {
+  const char* name;
+  const char* signal;
+  const char* call;  // the call, and which of them, that the signal comes at
+  bool decode;
+  bool temporaryLeft;
+};
+std::ostream& operator<<(std::ostream& o, const EndedRunCase& c) { return o << c.name; }
+
+class EndedRun : public ::testing::TestWithParam<EndedRunCase> {
+ protected:
+  static void SetUpTestSuite() {
+    big_ = new std::string(bytesOfLength(16000000, 7));
+    TempDir d;
+    d.write("BIG.BIN", *big_);
+    ASSERT_TRUE(exitedWith(runWithoutTerminal({"Fbig.bin"}, d.path()), 0));
+    form_ = new std::string(d.read("BIG.FFF"));
+  }
+  static void TearDownTestSuite() {
+    delete big_;
+    delete form_;
+  }
+  static std::string* big_;
+  static std::string* form_;
+};
+std::string* EndedRun::big_ = nullptr;
+std::string* EndedRun::form_ = nullptr;
+
+TEST_P(EndedRun, NothingPartialAtTheResultsName) {
+  const EndedRunCase& c = GetParam();
+  TempDir d;
+  const std::string input = c.decode ? "BIG.FFF" : "BIG.BIN";
+  const std::string result = c.decode ? "BIG.BIN" : "BIG.FFF";
+  d.write(input, c.decode ? *form_ : *big_);
+  RunResult r = shellRun(d, std::string("strace -f -qq -o /dev/null -e inject=") + c.call +
+                                ":signal=" + c.signal + " $LAUNCHER \"$MIRZEL\" F" + input + " > /dev/null");
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_NE(r.exitCode, 0) << r.describe();
+  EXPECT_FALSE(d.exists(result)) << "a part at the result's name";
+  EXPECT_EQ(d.read(input), c.decode ? *form_ : *big_);
+  std::vector<std::string> left;
+  for (const std::string& name : d.list())
+    if (name != input) left.push_back(withoutProcessNumbers(name));
+  if (c.temporaryLeft) {
+    EXPECT_EQ(left, std::vector<std::string>{result + ".N.TMP"});
+  } else {
+    EXPECT_EQ(left, std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, EndedRun,
+    ::testing::Values(EndedRunCase{"KillAtTheFirstWrite", "KILL", "write:when=1", true, true},
+                      EndedRunCase{"KillAtTheFortiethWrite", "KILL", "write:when=40", true, true},
+                      EndedRunCase{"KillAtTheEightiethWrite", "KILL", "write:when=80", true, true},
+                      EndedRunCase{"KillAtTheLastWrites", "KILL", "write:when=150", true, true},
+                      EndedRunCase{"KillAtThePlacing", "KILL", "renameat2:when=1", true, true},
+                      EndedRunCase{"KillWhileEncoding", "KILL", "write:when=60", false, true},
+                      EndedRunCase{"SigtermWhileDecoding", "TERM", "write:when=80", true, false},
+                      EndedRunCase{"SigintWhileDecoding", "INT", "write:when=80", true, false},
+                      EndedRunCase{"SighupWhileEncoding", "HUP", "write:when=60", false, false}),
+    [](const ::testing::TestParamInfo<EndedRunCase>& i) { return std::string(i.param.name); });
+
+// Runs that race to one result: of the runs that all answer Y about the same
+// text form, or decode to the same name, at most one succeeds, and the file
+// at the name is its result.  Each run's deletion or replacement waits half
+// a second (every run has looked at the name by then) and then its own
+// amount more, which once let a later run delete an earlier run's finished
+// result.
+struct RaceCase {
+  const char* name;
+  bool decode;
+  bool emptyFileThere;  // decoding: an empty file at the name, which each may replace
+};
+std::ostream& operator<<(std::ostream& o, const RaceCase& c) { return o << c.name; }
+
+class RacingRuns : public ::testing::TestWithParam<RaceCase> {};
+
+TEST_P(RacingRuns, AtMostOneSucceeds) {
+  const RaceCase& c = GetParam();
+  const int kRuns = 8;
+  TempDir d;
+  std::string command;
+  for (int i = 1; i <= kRuns; ++i) {
+    const std::string sub = "R" + std::to_string(i);
+    d.makeDir(sub);
+    const std::string bytes = "input of run " + std::to_string(i) + "\r\n";
+    if (c.decode) {
+      d.write(sub + "/X.TXT", bytes);
+      ASSERT_TRUE(exitedWith(runWithoutTerminal({"Fx.txt"}, d.pathOf(sub)), 0));
+      std::remove(d.pathOf(sub + "/X.TXT").c_str());
+    } else {
+      d.write(sub + "/X.TXT", bytes);
+    }
+    const std::string typed = sub + "/" + (c.decode ? "X.FFF" : "X.TXT");
+    command += "(printf 'y\\n' | strace -f -qq -o /dev/null -e inject=unlink,unlinkat,rename,renameat,renameat2:delay_enter=" +
+               std::to_string(500000 + i * 50000) + " $LAUNCHER \"$MIRZEL\" F" + typed + " > LOG" + std::to_string(i) +
+               "; echo $? > RC" + std::to_string(i) + ") & ";
+  }
+  const std::string resultName = c.decode ? "X.TXT" : "X.FFF";
+  if (!c.decode) d.write(resultName, "an older text form");
+  if (c.emptyFileThere) d.write(resultName, "");
+  RunResult r = shellRun(d, command + "wait");
+  ASSERT_FALSE(r.timedOut);
+  int successes = 0, winner = 0;
+  for (int i = 1; i <= kRuns; ++i) {
+    const std::string rc = d.read("RC" + std::to_string(i));
+    if (rc == "0\n") ++successes, winner = i;
+  }
+  EXPECT_LE(successes, 1);
+  if (successes == 1) {
+    const std::string bytes = d.read(resultName);
+    const std::string mark = "input of run " + std::to_string(winner) + (c.decode ? "\r" : "^M");
+    EXPECT_NE(bytes.find(mark), std::string::npos)
+        << "the file at the name is not the successful run's result";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RacingRuns,
+                         ::testing::Values(RaceCase{"EncodesAnsweringYes", false, false},
+                                           RaceCase{"DecodesToAFreeName", true, false},
+                                           RaceCase{"DecodesOverAnEmptyFile", true, true}),
+                         [](const ::testing::TestParamInfo<RaceCase>& i) { return std::string(i.param.name); });
+
+// On a file system with times of whole seconds (ext4 made with 128-byte
+// inodes), an input overwritten at the same length while it is read shows
+// in no time: the read lease sees the open for writing.  Needs root for the
+// loop mount.
+TEST(SameLengthChange, SeenWhereTimesHaveWholeSeconds) {
+  if (geteuid() != 0) GTEST_SKIP() << "a loop mount needs root";
+  TempDir d;
+  const std::string image = d.pathOf("EXT4.IMG"), mountPoint = d.pathOf("MNT");
+  d.makeDir("MNT");
+  ASSERT_EQ(system(("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F -I 128 '" + image +
+                    "' 2>/dev/null && mount -o loop '" + image + "' '" + mountPoint + "'")
+                       .c_str()),
+            0)
+      << "no loop mount of an ext4 image here (losetup -f, mkfs.ext4)";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{mountPoint};
+  const std::string bytes = bytesOfLength(3000000, 3);
+  d.write("MNT/IN.BIN", bytes);
+  struct stat st;
+  ASSERT_EQ(stat(d.pathOf("MNT/IN.BIN").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 0) << "the file system keeps times finer than a second";
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& name : d.list())
+      if (name.rfind("MNT/IN.FFF", 0) == 0) std::remove(d.pathOf(name).c_str());
+    d.write("MNT/IN.BIN", bytes);
+    RunResult r = shellRunIn(mountPoint,
+                             "(strace -f -qq -o /dev/null -e inject=write,pwrite64,writev:delay_enter=100000 "
+                             "$LAUNCHER \"$MIRZEL\" Fin.bin & sleep 0.5; "
+                             "dd if=/dev/zero of=IN.BIN bs=1k count=1 conv=notrunc 2>/dev/null; wait $!)");
+    EXPECT_TRUE(exitedWith(r, 1)) << "round " << round << r.describe();
+    EXPECT_NE(r.transcript.find("IN.BIN\r\n" + text(kNotSameDevice)), std::string::npos) << r.describe();
+  }
+}
+
 }  // namespace
 }  // namespace mirzel_test

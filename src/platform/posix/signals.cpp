@@ -86,11 +86,15 @@ const int kLeases = 4;
 volatile sig_atomic_t brokenLeases[kLeases] = {-1, -1, -1, -1};
 volatile sig_atomic_t leasedFiles[kLeases] = {-1, -1, -1, -1};
 
+// A signal that names no leased descriptor (an emulator may lose si_fd)
+// gives back every lease: the writer is never held.
 void onLeaseBreak(int, siginfo_t* info, void*) {
   const int savedErrno = errno;
-  const int fd = info->si_fd;
+  bool named = false;
+  for (int i = 0; i < kLeases; ++i) named = named || (leasedFiles[i] >= 0 && leasedFiles[i] == info->si_fd);
   for (int i = 0; i < kLeases; ++i) {
-    if (leasedFiles[i] != fd) continue;
+    const int fd = leasedFiles[i];
+    if (fd < 0 || (named && fd != info->si_fd)) continue;
     fcntl(fd, F_SETLEASE, F_UNLCK);
     brokenLeases[i] = fd;
   }
