@@ -819,6 +819,53 @@ INSTANTIATE_TEST_SUITE_P(Faults, RacingRuns,
                                            RaceCase{"DecodesOverAnEmptyFile", true, true}),
                          [](const ::testing::TestParamInfo<RaceCase>& i) { return std::string(i.param.name); });
 
+// A file system without renameat2's RENAME_NOREPLACE (strace fails the
+// call as such a kernel or file system does): the result takes its name
+// through a second name; without hard links either (FAT), through a rename
+// once the name is checked free.  Either way it never replaces a file that
+// is there.
+struct PlacingCase {
+  const char* name;
+  const char* failures;  // strace's -e arguments
+  bool fileThere;        // another program makes a file at the name while the run writes
+};
+std::ostream& operator<<(std::ostream& o, const PlacingCase& c) { return o << c.name; }
+
+class PlacingFallback : public ::testing::TestWithParam<PlacingCase> {};
+
+TEST_P(PlacingFallback, ResultTakesOnlyAFreeName) {
+  const PlacingCase& c = GetParam();
+  TempDir d;
+  d.write("DEMO.FFF", model::kDemoTextForm);
+  std::string command = std::string("(strace -f -qq -o /dev/null ") + c.failures +
+                        " -e inject=write:delay_enter=500000:when=1 $LAUNCHER \"$MIRZEL\" Fdemo.fff > LOG";
+  command += c.fileThere ? " & sleep 0.25; printf other > DEMO.BIN; wait $!)" : ")";
+  RunResult r = shellRun(d, command);
+  std::vector<std::string> left = withoutProcessNumbers(d.list());
+  if (c.fileThere) {
+    EXPECT_EQ(r.exitCode, 1) << r.describe();
+    EXPECT_EQ(d.read("DEMO.BIN"), "other");
+    EXPECT_EQ(left, (std::vector<std::string>{"DEMO.BIN", "DEMO.BIN.N.TMP", "DEMO.FFF", "LOG"}));
+    EXPECT_NE(withoutProcessNumbers(d.read("LOG")).find("DEMO.BIN" + takenMeanwhile("DEMO.BIN")),
+              std::string::npos);
+  } else {
+    EXPECT_EQ(r.exitCode, 0) << r.describe();
+    EXPECT_EQ(d.read("DEMO.BIN"), model::kDemoBinary);
+    EXPECT_EQ(left, (std::vector<std::string>{"DEMO.BIN", "DEMO.FFF", "LOG"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PlacingFallback,
+    ::testing::Values(
+        PlacingCase{"SecondNameToAFreeName", "-e inject=renameat2:error=EINVAL", false},
+        PlacingCase{"SecondNameBesideAFileMadeMeanwhile", "-e inject=renameat2:error=EINVAL", true},
+        PlacingCase{"CheckedRenameToAFreeName", "-e inject=renameat2:error=EINVAL -e inject=link:error=EPERM",
+                    false},
+        PlacingCase{"CheckedRenameBesideAFileMadeMeanwhile",
+                    "-e inject=renameat2:error=EINVAL -e inject=link:error=EPERM", true}),
+    [](const ::testing::TestParamInfo<PlacingCase>& i) { return std::string(i.param.name); });
+
 // On a file system with times of whole seconds (ext4 made with 128-byte
 // inodes), an input overwritten at the same length while it is read shows
 // in no time: the read lease sees the open for writing.  Needs root for the
