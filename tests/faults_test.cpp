@@ -12,6 +12,14 @@
 // with control codes, a symbolic link at the text form's name, a hang-up at
 // a question and a terminal left in reverse video.
 //
+// More runs with strace in front: a result is made under a name of its
+// own and takes its name whole, so another program at the result's name
+// while a run writes, a text file changed while the question waits, a
+// signal or a kill at any write, runs racing to one name, a kernel or file
+// system without renameat2 or hard links, and a same-length change on a
+// file system with whole-second times (a loop-mounted ext4, as root) each
+// end with nothing lost and at most one success.
+//
 // (A full disk, a directory or a symbolic link at the output name and a
 // directory named as the input are tested with the encoder, the decoder and
 // the driver.)

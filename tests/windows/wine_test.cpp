@@ -745,6 +745,40 @@ TEST_F(WineTest, LinksAtResultsNamesAreRefusedAsOnLinux) {
   EXPECT_NE(w.stdoutBytes.find("No access allowed.\r\n"), std::string::npos) << showBytes(w.stdoutBytes);
 }
 
+// The text file that "Can I delete it?" asked about is rewritten while the
+// question waits: Y no longer replaces it.  It stays as rewritten, and the
+// new text form stays under its own name.
+TEST_F(WineTest, TextFileChangedWhileTheQuestionWaitsStays) {
+  wineDir.write("DEMO.BIN", model::kDemoBinary);
+  wineDir.write("DEMO.FFF", "an older text form");
+  wineDir.setModified("DEMO.FFF", utcTime(2001, 1, 1, 1, 1, 2));
+  std::vector<Step> script;
+  Step rewrite = mirzel_test::after("Type \"Y\" for yes", "");
+  const std::string path = wineDir.pathOf("DEMO.FFF");
+  rewrite.action = [path] {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "a rewritten form!!";
+  };
+  script.push_back(rewrite);
+  Step keyPress;
+  keyPress.waitKeyMode = true;
+  keyPress.keys = "y";
+  script.push_back(keyPress);
+  RunResult w = mirzel_test::runInTerminal(withExe({"Fdemo.bin"}), wineDir.path(), script, wineOptions({}));
+  EXPECT_EQ(w.exitCode, 1) << w.describe();
+  EXPECT_NE(w.transcript.find("DEMO.FFF  changed while I was asking.  I leave it as it is.\r\n"
+                              "I kept my result as DEMO.FFF."),
+            std::string::npos)
+      << w.describe();
+  EXPECT_EQ(wineDir.read("DEMO.FFF"), "a rewritten form!!");
+  std::vector<std::string> names = wineDir.list();
+  EXPECT_EQ(names.size(), 3u);
+  for (const std::string& name : names) {
+    if (name != "DEMO.BIN" && name != "DEMO.FFF") {
+      EXPECT_EQ(wineDir.read(name).substr(0, 10), "mirzel0000") << name;
+    }
+  }
+}
+
 // A file that another Windows program holds open, shared with nobody (a
 // sharing violation, Windows error 32), is "No access allowed." (DOS error
 // 5): as the file to convert, and at the text form's name, which is then
