@@ -599,6 +599,11 @@ std::vector<WrongFileCase> wrongFileCases() {
       {"SysFileIsNoFile", [](const TempDir&) {}, "exec $LAUNCHER \"$MIRZEL\" F/sys/devices/system/cpu/online",
        false, "", "", {}, Screen::kStdout, "\\SYS\\DEVICES\\SYSTEM\\CPU\\ONLINE." + text(kAccessDenied), 1,
        {}},
+      // Reads that end short of the file's length with no change to see
+      // (strace makes the tenth read of it find nothing): no text form is left.
+      {"ReadsEndShortOfTheLength", [big3](const TempDir& d) { d.write("IN.BIN", big3); },
+       "exec strace -f -qq -o /dev/null -P \"$PWD/IN.BIN\" -e inject=read:retval=0:when=10 $LAUNCHER \"$MIRZEL\" Fin.bin", false,
+       "", "", {}, Screen::kStdout, "IN.BIN\r\n" + text(kAccessDenied), 1, {{"IN.BIN", big3}}},
       // 11: a terminal left in reverse video.
       {"ReverseVideoLeftBeforeTheRun", demoBinary,
        "printf '\\033[7m'; exec $LAUNCHER \"$MIRZEL\" Fdemo.bin", true, "", "", {}, Screen::kStdout,
