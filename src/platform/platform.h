@@ -123,9 +123,10 @@ bool dosIsSameFile(uint16_t handle, const char* name);
 
 // --- Results put in place whole --------------------------------------------
 //
-// A result (a text form, a restored file, a patch) is made in four calls
-// over one ResultPlace record that the caller keeps; no call keeps anything
-// of it in between.  Where other programs run at the same time (Linux,
+// A result (a text form, a restored file, a patch) is made by the calls
+// below, in their order, over one ResultPlace record that the caller keeps;
+// no call keeps anything of it for a later one (a host may note the
+// temporary name only to remove it when a signal ends the run).  Where other programs run at the same time (Linux,
 // Windows) the result is written under a name of its own beside its name
 // and put at its name in one step once it is complete, so its name never
 // holds a part of it.  MIRZEL.EXE makes it in DOS's own order: the file the
@@ -180,8 +181,9 @@ bool dosClearResultName(ResultPlace& place, uint16_t& error);
 // permissions a new file gets: created only where its name is free, beside
 // the result's name under a name of its own (Linux, Windows: the result's
 // name followed by ".", the process number and ".TMP"), which another run
-// never takes.  MIRZEL.EXE creates the result at its name (function 5Bh; 3Ch under DOS 2), after
-// dosClearResultName.
+// never takes.  A run that ends without placing it (Ctrl-C, SIGTERM,
+// SIGHUP; on Windows any end) removes it.  MIRZEL.EXE creates the result at
+// its name (function 5Bh; 3Ch under DOS 2), after dosClearResultName.
 bool dosCreateResult(ResultPlace& place, uint16_t& error);
 
 // Puts the written result at its name in one step that never replaces a
