@@ -187,7 +187,7 @@ bool dosClearResultName(ResultPlace& place, uint16_t& error);
 bool dosCreateResult(ResultPlace& place, uint16_t& error);
 
 // Puts the written result at its name in one step that never replaces a
-// file there other than the one `replaces` allows, and closes `found`.
+// file there other than the one `replaces` allows; closes `found` either way.
 // kFileExists: a file took the free name meanwhile (the result stays under
 // its temporary name); kFileChanged: the file found there is no longer the
 // one found (another file at the name, or the asked file changed, or the

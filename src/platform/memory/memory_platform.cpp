@@ -462,6 +462,7 @@ bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
   std::shared_ptr<File> there = findExisting(place.name, ignored);
   if (place.replaces == kReplacesNothing || place.found == kNoHandle) {
     if (there) {
+      closeFound(place);
       error = kFileExists;
       return false;
     }
@@ -473,6 +474,7 @@ bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
                                         sizeof place.foundStamp.words) == 0
                                : same && there->bytes.empty();
     if (!same || !unchanged) {
+      closeFound(place);
       error = kFileChanged;
       return false;
     }

@@ -201,11 +201,11 @@ bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
     }
     placed = stillFound(place, path, error);
     if (placed && rename(place.temporaryName, path) != 0) placed = failWith(errno, error);
-    if (placed) closeFound(place);  // and with it the lock
+    closeFound(place);  // and with it the lock
   }
   if (placed) posix_host::forgetTemporaryFile();
   posix_host::restoreSignalMask(saved);
-  if (placed) closeFound(place);
+  closeFound(place);
   return placed;
 }
 
@@ -219,8 +219,9 @@ bool dosDropResult(ResultPlace& place, uint16_t& error) {
   posix_host::blockHandledSignals(saved);
   posix_host::forgetTemporaryFile();
   const bool removed = ours && unlink(place.temporaryName) == 0;
+  const int failure = errno;
   posix_host::restoreSignalMask(saved);
   dosClose(place.handle, error);
   if (!ours) return failWith(ENOENT, error);
-  return removed || failWith(errno, error);
+  return removed || failWith(failure, error);
 }

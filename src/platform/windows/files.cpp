@@ -621,9 +621,8 @@ bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
   if (!markForDeletion(result, false)) return failWith(GetLastError(), error);
   HANDLE found = fileOf(place.found);
   if (place.replaces == kReplacesNothing || found == nullptr) {
-    if (!moveToFreeName(temporary, path, error)) return false;
     closeFound(place);
-    return true;
+    return moveToFreeName(temporary, path, error);
   }
   // Of the runs that asked about one file, the one that holds its lock
   // replaces it while it is still that file; the others then find another.
@@ -650,7 +649,7 @@ bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
     if (placed) markForDeletion(found, true);
   }
   if (locked) UnlockFileEx(found, 0, MAXDWORD, MAXDWORD, &whole);
-  if (placed) closeFound(place);
+  closeFound(place);
   return placed;
 }
 
