@@ -154,6 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* fuzzData, size_t fuzzSize) 
   if (bodyError) {
     expectOutcome(result, 1, text_form::bodyErrorScreen(body, read, kBodyErrorTexts),
                   "a body error not shown as it should");
+    // A part of no bytes is removed: nothing is left but the text form.
+    if (written == 0) {
+      expect(output == nullptr, "a body error: the empty part was kept");
+      expectNoFileButInput();
+      return 0;
+    }
     expect(output != nullptr && output->bytes == prefix(read.data, written),
            "a body error: the output does not hold the whole blocks before it");
     expect(output->date == memory_host::kCreatedDate && output->time == memory_host::kCreatedTime,

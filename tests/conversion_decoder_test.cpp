@@ -194,10 +194,10 @@ TEST_P(Errors, ShownInTheirContext) {
   RunResult r = runUtc({"Ft.fff"});
   EXPECT_TRUE(exitedWith(r, 1));
   EXPECT_EQ(showBytes(afterBanner(r)), showBytes(c.shown)) << r.describe();
-  // The file made so far stays, empty: no whole block was decoded.
-  EXPECT_TRUE(dir.exists("T.BIN"));
-  EXPECT_EQ(dir.read("T.BIN"), "");
-  EXPECT_FALSE(hasRecordedTime("T.BIN"));
+  // No whole block was decoded: the empty part is removed, and nothing is
+  // left under the result's name or the run's own.
+  EXPECT_FALSE(dir.exists("T.BIN"));
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"T.FFF"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoding, Errors, ::testing::ValuesIn(kErrors),

@@ -119,6 +119,14 @@ const Lines kResultReplaced = {
     "  is not the file that I made: another program",
     "replaced or changed it meanwhile.  I leave it as it is.",
 };
+// A result complete but not put at its name: the result's name, then
+// kTakenMeanwhile and the name it stays under, or kChangedWhileAsking and
+// kKeptResult with that name; after a failure kKeptPart with that name.
+// Each name is followed by "." and CR LF.
+const char kTakenMeanwhile[] = "  was made by another program meanwhile.  I kept my result as ";
+const Lines kChangedWhileAsking = {"  changed while I was asking.  I leave it as it is."};
+const char kKeptResult[] = "I kept my result as ";
+const char kKeptPart[] = "I kept the part written so far as ";
 const Lines kScreenFile = {
     "  is where this run's screen goes (standard output or",
     "standard error).  I do not write the screen into a file that",

@@ -12,6 +12,14 @@
 // with control codes, a symbolic link at the text form's name, a hang-up at
 // a question and a terminal left in reverse video.
 //
+// More runs with strace in front: a result is made under a name of its
+// own and takes its name whole, so another program at the result's name
+// while a run writes, a text file changed while the question waits, a
+// signal or a kill at any write, runs racing to one name, a kernel or file
+// system without renameat2 or hard links, and a same-length change on a
+// file system with whole-second times (a loop-mounted ext4, as root) each
+// end with nothing lost and at most one success.
+//
 // (A full disk, a directory or a symbolic link at the output name and a
 // directory named as the input are tested with the encoder, the decoder and
 // the driver.)
@@ -34,6 +42,7 @@
 #include "conversion_messages.h"
 #include "expected_messages.h"
 #include "harness/mirzel_test.h"
+#include "support/temporary_names.h"
 #include "support/text_form_model.h"
 
 namespace mirzel_test {
@@ -304,6 +313,12 @@ std::ostream& operator<<(std::ostream& o, const WrongFileCase& c) { return o << 
 
 const std::string kOther = "the other run's result";
 
+// What follows the result's name when another program made a file there
+// while the run wrote its own: the name the run's result stays under.
+std::string takenMeanwhile(const std::string& name) {
+  return conversion_text::kTakenMeanwhile + name + ".N.TMP.\r\n";
+}
+
 // A text form made by the program itself from `bytes` as `name`, which is
 // gone again.
 void programTextForm(const TempDir& d, const std::string& name, const std::string& bytes) {
@@ -334,6 +349,21 @@ void rewriteSameLength(const std::string& path) {
 
 const time_t kLongAgo = 700000000;  // 1992: a later write always changes the time
 
+// A run slowed by strace: the first call of each of `calls` waits a second;
+// half a second in, another program does `meanwhile`.
+std::string slowed(const std::string& calls, const std::string& args, const std::string& meanwhile) {
+  return "(strace -f -qq -o /dev/null -e inject=" + calls +
+         ":delay_enter=1000000:when=1 $LAUNCHER \"$MIRZEL\" " + args + " & sleep 0.5; " + meanwhile +
+         "; wait $!)";
+}
+
+// The same with every write a tenth of a second long (a 3 MB result takes
+// some dozens).
+std::string slowedThroughout(const std::string& args, const std::string& meanwhile) {
+  return "(strace -f -qq -o /dev/null -e inject=write,pwrite64,writev:delay_enter=100000 $LAUNCHER "
+         "\"$MIRZEL\" " + args + " & sleep 0.5; " + meanwhile + "; wait $!)";
+}
+
 std::vector<WrongFileCase> wrongFileCases() {
   const std::string demo = model::kDemoBinary, form = model::kDemoTextForm;
   const std::string big(150000, 'x');
@@ -342,6 +372,10 @@ std::vector<WrongFileCase> wrongFileCases() {
   const std::string screenFile = text(msg::kScreenFile);
   const std::string replaced = text(msg::kResultReplaced);
   const std::string deleteQuestion = "DEMO.FFF" + text(msg::kExistsQuestion);
+  std::string cut = form;
+  cut.erase(75, 1);  // the body's first byte: one byte less than the header says
+  std::string big3;
+  for (size_t i = 0; i < 3000000; ++i) big3.push_back(static_cast<char>((i * 7919) >> 5));
   return {
       // 1: the shell makes the screen's file before the run; it is the result's name.
       {"ScreenIntoTheResultsEmptyFile", demoForm, "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff > DEMO.BIN", false,
@@ -380,14 +414,17 @@ std::vector<WrongFileCase> wrongFileCases() {
          d.write("THIRD", "a third file");
        },
        "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff", false, "MIRZEL_RACE_LINK=THIRD", "", {}, Screen::kStdout,
-       "DEMO.BIN" + text(msg::kRefusalMessage), 1,
-       {{"DEMO.BIN", "a third file"}, {"DEMO.FFF", form}, {"THIRD", "a third file"}}},
+       "DEMO.BIN" + takenMeanwhile("DEMO.BIN"), 1,
+       {{"DEMO.BIN", "a third file"},
+        {"DEMO.BIN.N.TMP", demo},
+        {"DEMO.FFF", form},
+        {"THIRD", "a third file"}}},
       {"DecodedResultReplacedByAnotherRun", demoForm, "exec $LAUNCHER \"$MIRZEL\" Fdemo.fff", false,
-       "MIRZEL_RACE_REPLACE=" + kOther, "", {}, Screen::kStdout, "DEMO.BIN" + replaced, 1,
-       {{"DEMO.BIN", kOther}, {"DEMO.FFF", form}}},
+       "MIRZEL_RACE_REPLACE=" + kOther, "", {}, Screen::kStdout, "DEMO.BIN" + takenMeanwhile("DEMO.BIN"), 1,
+       {{"DEMO.BIN", kOther}, {"DEMO.BIN.N.TMP", demo}, {"DEMO.FFF", form}}},
       {"TextFormReplacedByAnotherRun", demoBinary, "exec $LAUNCHER \"$MIRZEL\" Fdemo.bin", false,
-       "MIRZEL_RACE_REPLACE=" + kOther, "", {}, Screen::kStdout, "DEMO.FFF" + replaced, 1,
-       {{"DEMO.BIN", demo}, {"DEMO.FFF", kOther}}},
+       "MIRZEL_RACE_REPLACE=" + kOther, "", {}, Screen::kStdout, "DEMO.FFF" + takenMeanwhile("DEMO.FFF"), 1,
+       {{"DEMO.BIN", demo}, {"DEMO.FFF", kOther}, {"DEMO.FFF.N.TMP", std::nullopt}}},
       {"EmptyFileWithAnotherName",
        [](const TempDir& d) {
          d.write("DEMO.FFF", model::kDemoTextForm);
@@ -432,10 +469,16 @@ std::vector<WrongFileCase> wrongFileCases() {
          return std::vector<Step>{s};
        },
        Screen::kStdout,
-       deleteQuestion + text(msg::kDeletingMessage) + "DEMO.BIN\r\n" + text(kNotSameDevice), 1,
-       {{"DEMO.BIN", std::string(8, 'z')}, {"DEMO.FFF", std::nullopt}},
+       deleteQuestion + text(msg::kDeletingMessage) + "DEMO.BIN\r\n" + text(kNotSameDevice) +
+           msg::kKeptPart + "DEMO.FFF.N.TMP.\r\n",
+       1,
+       {{"DEMO.BIN", std::string(8, 'z')}, {"DEMO.FFF", "an older text form"}, {"DEMO.FFF.N.TMP", std::nullopt}},
        [form](const TempDir& d, const RunResult&) {
-         EXPECT_NE(d.read("DEMO.FFF").substr(72, 1), std::string(1, form[72]));  // unfinished
+         for (const std::string& name : d.list()) {
+           if (isTemporaryName(name)) {
+             EXPECT_NE(d.read(name).substr(72, 1), std::string(1, form[72]));  // unfinished
+           }
+         }
        }},
       {"TextFormRewrittenToTheSameLength",
        [](const TempDir& d) {
@@ -458,7 +501,7 @@ std::vector<WrongFileCase> wrongFileCases() {
        Screen::kStdout,
        text(msg::kOptionsWarning) + text(msg::kYesConvertingLine) + "DEMO.FFF\r\n" +
            text(kNotSameDevice),
-       1, {{"DEMO.BIN", ""}, {"DEMO.FFF", "mirzel" + form.substr(6, 69) + "B" + form.substr(76)}}},
+       1, {{"DEMO.FFF", "mirzel" + form.substr(6, 69) + "B" + form.substr(76)}}},
       // 8: names with control codes are made nowhere; names DOS cannot hold still are on Linux.
       {"TextExtensionWithDelete", demoBinary, "exec $LAUNCHER \"$MIRZEL\" Fdemo.bin \"$(printf 'Ea\\177')\"",
        false, "", "", {}, Screen::kStdout,
@@ -508,6 +551,59 @@ std::vector<WrongFileCase> wrongFileCases() {
        },
        Screen::kStdout, deleteQuestion + text(kNoKeyMessage), 1,
        {{"DEMO.BIN", demo}, {"DEMO.FFF", "an older text form"}}},
+      // 12: a result is made under a name of its own and takes its name
+      // whole, never replacing a file that the run did not ask about.  The
+      // runs are slowed with strace's delay injection while another program
+      // acts at the result's name.
+      {"EmptyFileGainsBytesWhileTheRunWorks",
+       [](const TempDir& d) {
+         d.write("DEMO.FFF", model::kDemoTextForm);
+         d.write("DEMO.BIN", "");
+       },
+       slowed("unlink,write", "Fdemo.fff", "printf precious >> DEMO.BIN"), false, "", "", {}, Screen::kStdout,
+       "DEMO.BIN" + text(msg::kRefusalMessage), 1, {{"DEMO.BIN", "precious"}, {"DEMO.FFF", form}}},
+      {"FailedDecodeBesideAnotherRunsResult",
+       [cut](const TempDir& d) { d.write("DEMO.FFF", cut); },
+       slowed("unlink", "Fdemo.fff", "printf finished > OTHER; mv OTHER DEMO.BIN"), false, "", "", {},
+       Screen::kStdout, text(msg::kLengthMessage), 1, {{"DEMO.BIN", "finished"}, {"DEMO.FFF", cut}}},
+      {"ResultTruncatedWhileDecoded",
+       [big3](const TempDir& d) { programTextForm(d, "IN.BIN", big3); },
+       slowedThroughout("Fin.fff", "truncate -s 0 IN.BIN"), false, "", "", {}, Screen::kStdout,
+       "IN.BIN" + takenMeanwhile("IN.BIN"), 1,
+       {{"IN.BIN", ""}, {"IN.BIN.N.TMP", big3}, {"IN.FFF", std::nullopt}}},
+      {"TextFormOverwrittenWhileEncoded", [big3](const TempDir& d) { d.write("IN.BIN", big3); },
+       slowedThroughout("Fin.bin", "dd if=/dev/zero of=IN.FFF bs=1k count=1 conv=notrunc 2>/dev/null"), false,
+       "", "", {}, Screen::kStdout, "IN.FFF" + takenMeanwhile("IN.FFF"), 1,
+       {{"IN.BIN", big3}, {"IN.FFF", std::string(1024, '\0')}, {"IN.FFF.N.TMP", std::nullopt}}},
+      // The text form asked about changes while the question waits: it stays.
+      {"TextFormChangesWhileTheQuestionWaits",
+       [](const TempDir& d) {
+         d.write("DEMO.BIN", model::kDemoBinary);
+         d.write("DEMO.FFF", "an older text form");
+         d.setModified("DEMO.FFF", kLongAgo);
+       },
+       "exec $LAUNCHER \"$MIRZEL\" Fdemo.bin", true, "", "",
+       [deleteQuestion](const TempDir& d) {
+         Step s = after(deleteQuestion, "y");
+         const std::string path = d.pathOf("DEMO.FFF");
+         s.action = [path] { rewriteSameLength(path); };
+         return std::vector<Step>{s};
+       },
+       Screen::kStdout,
+       deleteQuestion + text(msg::kDeletingMessage) + "DEMO.FFF" + text(msg::kChangedWhileAsking) +
+           msg::kKeptResult + "DEMO.FFF.N.TMP.\r\n",
+       1, {{"DEMO.BIN", demo}, {"DEMO.FFF", std::string(18, 'z')}, {"DEMO.FFF.N.TMP", std::nullopt}}},
+      // 13: files that say they are regular but have no fixed length.
+      {"ProcFileIsNoFile", [](const TempDir&) {}, "exec $LAUNCHER \"$MIRZEL\" F/proc/self/status", false, "",
+       "", {}, Screen::kStdout, "\\PROC\\SELF\\STATUS." + text(kAccessDenied), 1, {}},
+      {"SysFileIsNoFile", [](const TempDir&) {}, "exec $LAUNCHER \"$MIRZEL\" F/sys/devices/system/cpu/online",
+       false, "", "", {}, Screen::kStdout, "\\SYS\\DEVICES\\SYSTEM\\CPU\\ONLINE." + text(kAccessDenied), 1,
+       {}},
+      // Reads that end short of the file's length with no change to see
+      // (strace makes the tenth read of it find nothing): no text form is left.
+      {"ReadsEndShortOfTheLength", [big3](const TempDir& d) { d.write("IN.BIN", big3); },
+       "exec strace -f -qq -o /dev/null -P \"$PWD/IN.BIN\" -e inject=read:retval=0:when=10 $LAUNCHER \"$MIRZEL\" Fin.bin", false,
+       "", "", {}, Screen::kStdout, "IN.BIN\r\n" + text(kAccessDenied), 1, {{"IN.BIN", big3}}},
       // 11: a terminal left in reverse video.
       {"ReverseVideoLeftBeforeTheRun", demoBinary,
        "printf '\\033[7m'; exec $LAUNCHER \"$MIRZEL\" Fdemo.bin", true, "", "", {}, Screen::kStdout,
@@ -560,17 +656,21 @@ TEST_P(WrongFile, NoSuccessAndNothingLost) {
   if (c.screen == Screen::kNowhere) {
     EXPECT_EQ(r.stdoutBytes + r.stderrBytes, "");
   } else {
-    EXPECT_EQ(showBytes(afterBanner(shown)), showBytes(c.shown)) << r.describe();
+    EXPECT_EQ(showBytes(withoutProcessNumbers(afterBanner(shown))), showBytes(c.shown)) << r.describe();
   }
-  std::vector<std::string> names;
+  // A run's own file, NAME.<process>.TMP, stands in the table as NAME.N.TMP.
+  std::vector<std::string> names, found = d.list();
   for (const FileAfter& f : c.after) {
     names.push_back(f.name);
-    if (f.bytes && d.exists(f.name)) {
-      EXPECT_EQ(showBytes(d.read(f.name)), showBytes(*f.bytes)) << f.name;
+    std::string at = f.name;
+    for (const std::string& name : found)
+      if (withoutProcessNumbers(name) == f.name) at = name;
+    if (f.bytes && d.exists(at)) {
+      EXPECT_EQ(showBytes(d.read(at)), showBytes(*f.bytes)) << f.name;
     }
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(d.list(), names);
+  EXPECT_EQ(withoutProcessNumbers(found), names);
   if (c.check) c.check(d, r);
 }
 
@@ -578,6 +678,242 @@ INSTANTIATE_TEST_SUITE_P(Faults, WrongFile, ::testing::ValuesIn(wrongFileCases()
                          [](const ::testing::TestParamInfo<WrongFileCase>& i) {
                            return std::string(i.param.name);
                          });
+
+// --- Runs that end or race while they make their result ------------------------------
+
+// A shell command line with "$MIRZEL" the program and $LAUNCHER the words
+// that start it, run without a terminal in `dir`.
+RunResult shellRunIn(const std::string& dir, const std::string& command) {
+  RunOptions o;
+  o.binary = "/bin/sh";
+  o.argv0 = "sh";
+  o.timeoutMs = 60000;
+  std::string launcher;
+  for (const std::string& word : mirzelLauncher()) launcher += (launcher.empty() ? "" : " ") + word;
+  o.env = {"MIRZEL=" + mirzelBinary(), "LAUNCHER=" + launcher};
+  return runWithoutTerminal({"-c", command}, dir, "", o);
+}
+RunResult shellRun(const TempDir& dir, const std::string& command) { return shellRunIn(dir.path(), command); }
+
+std::string bytesOfLength(size_t n, unsigned seed) {
+  std::string bytes(n, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (char& c : bytes) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 23);
+  }
+  return bytes;
+}
+
+// A signal that comes while a 16 MB result is written (strace sends it at
+// the chosen call): the result's name is left as it was.  SIGKILL leaves at
+// most the run's temporary file; SIGINT, SIGTERM and SIGHUP remove it.
+struct EndedRunCase {
+  const char* name;
+  const char* signal;
+  const char* call;  // the call, and which of them, that the signal comes at
+  bool decode;
+  bool temporaryLeft;
+};
+std::ostream& operator<<(std::ostream& o, const EndedRunCase& c) { return o << c.name; }
+
+class EndedRun : public ::testing::TestWithParam<EndedRunCase> {
+ protected:
+  static void SetUpTestSuite() {
+    big_ = new std::string(bytesOfLength(16000000, 7));
+    TempDir d;
+    d.write("BIG.BIN", *big_);
+    ASSERT_TRUE(exitedWith(runWithoutTerminal({"Fbig.bin"}, d.path()), 0));
+    form_ = new std::string(d.read("BIG.FFF"));
+  }
+  static void TearDownTestSuite() {
+    delete big_;
+    delete form_;
+  }
+  static std::string* big_;
+  static std::string* form_;
+};
+std::string* EndedRun::big_ = nullptr;
+std::string* EndedRun::form_ = nullptr;
+
+TEST_P(EndedRun, NothingPartialAtTheResultsName) {
+  const EndedRunCase& c = GetParam();
+  TempDir d;
+  const std::string input = c.decode ? "BIG.FFF" : "BIG.BIN";
+  const std::string result = c.decode ? "BIG.BIN" : "BIG.FFF";
+  d.write(input, c.decode ? *form_ : *big_);
+  RunResult r = shellRun(d, std::string("strace -f -qq -o /dev/null -e inject=") + c.call +
+                                ":signal=" + c.signal + " $LAUNCHER \"$MIRZEL\" F" + input + " > /dev/null");
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_NE(r.exitCode, 0) << r.describe();
+  EXPECT_FALSE(d.exists(result)) << "a part at the result's name";
+  EXPECT_EQ(d.read(input), c.decode ? *form_ : *big_);
+  std::vector<std::string> left;
+  for (const std::string& name : d.list())
+    if (name != input) left.push_back(withoutProcessNumbers(name));
+  if (c.temporaryLeft) {
+    EXPECT_EQ(left, std::vector<std::string>{result + ".N.TMP"});
+  } else {
+    EXPECT_EQ(left, std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, EndedRun,
+    ::testing::Values(EndedRunCase{"KillAtTheFirstWrite", "KILL", "write:when=1", true, true},
+                      EndedRunCase{"KillAtTheFortiethWrite", "KILL", "write:when=40", true, true},
+                      EndedRunCase{"KillAtTheEightiethWrite", "KILL", "write:when=80", true, true},
+                      EndedRunCase{"KillAtTheLastWrites", "KILL", "write:when=150", true, true},
+                      EndedRunCase{"KillAtThePlacing", "KILL", "renameat2:when=1", true, true},
+                      EndedRunCase{"KillWhileEncoding", "KILL", "write:when=60", false, true},
+                      EndedRunCase{"SigtermWhileDecoding", "TERM", "write:when=80", true, false},
+                      EndedRunCase{"SigintWhileDecoding", "INT", "write:when=80", true, false},
+                      EndedRunCase{"SighupWhileEncoding", "HUP", "write:when=60", false, false}),
+    [](const ::testing::TestParamInfo<EndedRunCase>& i) { return std::string(i.param.name); });
+
+// Runs that race to one result: of the runs that all answer Y about the same
+// text form, or decode to the same name, at most one succeeds, and the file
+// at the name is its result.  Each run's deletion or replacement waits half
+// a second (every run has looked at the name by then) and then its own
+// amount more, which once let a later run delete an earlier run's finished
+// result.
+struct RaceCase {
+  const char* name;
+  bool decode;
+  bool emptyFileThere;  // decoding: an empty file at the name, which each may replace
+};
+std::ostream& operator<<(std::ostream& o, const RaceCase& c) { return o << c.name; }
+
+class RacingRuns : public ::testing::TestWithParam<RaceCase> {};
+
+TEST_P(RacingRuns, AtMostOneSucceeds) {
+  const RaceCase& c = GetParam();
+  const int kRuns = 8;
+  TempDir d;
+  std::string command;
+  for (int i = 1; i <= kRuns; ++i) {
+    const std::string sub = "R" + std::to_string(i);
+    d.makeDir(sub);
+    const std::string bytes = "input of run " + std::to_string(i) + "\r\n";
+    if (c.decode) {
+      d.write(sub + "/X.TXT", bytes);
+      ASSERT_TRUE(exitedWith(runWithoutTerminal({"Fx.txt"}, d.pathOf(sub)), 0));
+      std::remove(d.pathOf(sub + "/X.TXT").c_str());
+    } else {
+      d.write(sub + "/X.TXT", bytes);
+    }
+    const std::string typed = sub + "/" + (c.decode ? "X.FFF" : "X.TXT");
+    command += "(printf 'y\\n' | strace -f -qq -o /dev/null -e inject=unlink,unlinkat,rename,renameat,renameat2:delay_enter=" +
+               std::to_string(500000 + i * 50000) + " $LAUNCHER \"$MIRZEL\" F" + typed + " > LOG" + std::to_string(i) +
+               "; echo $? > RC" + std::to_string(i) + ") & ";
+  }
+  const std::string resultName = c.decode ? "X.TXT" : "X.FFF";
+  if (!c.decode) d.write(resultName, "an older text form");
+  if (c.emptyFileThere) d.write(resultName, "");
+  RunResult r = shellRun(d, command + "wait");
+  ASSERT_FALSE(r.timedOut);
+  int successes = 0, winner = 0;
+  for (int i = 1; i <= kRuns; ++i) {
+    const std::string rc = d.read("RC" + std::to_string(i));
+    if (rc == "0\n") ++successes, winner = i;
+  }
+  EXPECT_LE(successes, 1);
+  if (successes == 1) {
+    const std::string bytes = d.read(resultName);
+    const std::string mark = "input of run " + std::to_string(winner) + (c.decode ? "\r" : "^M");
+    EXPECT_NE(bytes.find(mark), std::string::npos)
+        << "the file at the name is not the successful run's result";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RacingRuns,
+                         ::testing::Values(RaceCase{"EncodesAnsweringYes", false, false},
+                                           RaceCase{"DecodesToAFreeName", true, false},
+                                           RaceCase{"DecodesOverAnEmptyFile", true, true}),
+                         [](const ::testing::TestParamInfo<RaceCase>& i) { return std::string(i.param.name); });
+
+// A file system without renameat2's RENAME_NOREPLACE (strace fails the
+// call as such a kernel or file system does): the result takes its name
+// through a second name; without hard links either (FAT), through a rename
+// once the name is checked free.  Either way it never replaces a file that
+// is there.
+struct PlacingCase {
+  const char* name;
+  const char* failures;  // strace's -e arguments
+  bool fileThere;        // another program makes a file at the name while the run writes
+};
+std::ostream& operator<<(std::ostream& o, const PlacingCase& c) { return o << c.name; }
+
+class PlacingFallback : public ::testing::TestWithParam<PlacingCase> {};
+
+TEST_P(PlacingFallback, ResultTakesOnlyAFreeName) {
+  const PlacingCase& c = GetParam();
+  TempDir d;
+  d.write("DEMO.FFF", model::kDemoTextForm);
+  std::string command = std::string("(strace -f -qq -o /dev/null ") + c.failures +
+                        " -e inject=write:delay_enter=500000:when=1 $LAUNCHER \"$MIRZEL\" Fdemo.fff > LOG";
+  command += c.fileThere ? " & sleep 0.25; printf other > DEMO.BIN; wait $!)" : ")";
+  RunResult r = shellRun(d, command);
+  std::vector<std::string> left = withoutProcessNumbers(d.list());
+  if (c.fileThere) {
+    EXPECT_EQ(r.exitCode, 1) << r.describe();
+    EXPECT_EQ(d.read("DEMO.BIN"), "other");
+    EXPECT_EQ(left, (std::vector<std::string>{"DEMO.BIN", "DEMO.BIN.N.TMP", "DEMO.FFF", "LOG"}));
+    EXPECT_NE(withoutProcessNumbers(d.read("LOG")).find("DEMO.BIN" + takenMeanwhile("DEMO.BIN")),
+              std::string::npos);
+  } else {
+    EXPECT_EQ(r.exitCode, 0) << r.describe();
+    EXPECT_EQ(d.read("DEMO.BIN"), model::kDemoBinary);
+    EXPECT_EQ(left, (std::vector<std::string>{"DEMO.BIN", "DEMO.FFF", "LOG"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PlacingFallback,
+    ::testing::Values(
+        PlacingCase{"SecondNameToAFreeName", "-e inject=renameat2:error=EINVAL", false},
+        PlacingCase{"SecondNameBesideAFileMadeMeanwhile", "-e inject=renameat2:error=EINVAL", true},
+        PlacingCase{"CheckedRenameToAFreeName", "-e inject=renameat2:error=EINVAL -e inject=link:error=EPERM",
+                    false},
+        PlacingCase{"CheckedRenameBesideAFileMadeMeanwhile",
+                    "-e inject=renameat2:error=EINVAL -e inject=link:error=EPERM", true}),
+    [](const ::testing::TestParamInfo<PlacingCase>& i) { return std::string(i.param.name); });
+
+// On a file system with times of whole seconds (ext4 made with 128-byte
+// inodes), an input overwritten at the same length while it is read shows
+// in no time: the read lease sees the open for writing.  Needs root for the
+// loop mount.
+TEST(SameLengthChange, SeenWhereTimesHaveWholeSeconds) {
+  if (geteuid() != 0) GTEST_SKIP() << "a loop mount needs root";
+  TempDir d;
+  const std::string image = d.pathOf("EXT4.IMG"), mountPoint = d.pathOf("MNT");
+  d.makeDir("MNT");
+  ASSERT_EQ(system(("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F -I 128 '" + image +
+                    "' 2>/dev/null && mount -o loop '" + image + "' '" + mountPoint + "'")
+                       .c_str()),
+            0)
+      << "no loop mount of an ext4 image here (losetup -f, mkfs.ext4)";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{mountPoint};
+  const std::string bytes = bytesOfLength(3000000, 3);
+  d.write("MNT/IN.BIN", bytes);
+  struct stat st;
+  ASSERT_EQ(stat(d.pathOf("MNT/IN.BIN").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 0) << "the file system keeps times finer than a second";
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& name : d.list())
+      if (name.rfind("MNT/IN.FFF", 0) == 0) std::remove(d.pathOf(name).c_str());
+    d.write("MNT/IN.BIN", bytes);
+    RunResult r = shellRunIn(mountPoint,
+                             "(strace -f -qq -o /dev/null -e inject=write,pwrite64,writev:delay_enter=100000 "
+                             "$LAUNCHER \"$MIRZEL\" Fin.bin & sleep 0.5; "
+                             "dd if=/dev/zero of=IN.BIN bs=1k count=1 conv=notrunc 2>/dev/null; wait $!)");
+    EXPECT_TRUE(exitedWith(r, 1)) << "round " << round << r.describe();
+    EXPECT_NE(r.transcript.find("IN.BIN\r\n" + text(kNotSameDevice)), std::string::npos) << r.describe();
+  }
+}
 
 }  // namespace
 }  // namespace mirzel_test

@@ -14,6 +14,7 @@
 
 #include "harness/mirzel_test.h"
 #include "conversion_messages.h"
+#include "support/temporary_names.h"
 
 namespace mirzel_test {
 namespace {
@@ -272,18 +273,20 @@ TEST_F(HostStreams, FileChangedWhileReadFailsTheRun) {
     answer.action = [&] { c.change(path); };
     RunResult r = runInTerminal({"Fa.bin"}, d.path(), {answer});
     EXPECT_TRUE(exitedWith(r, 1)) << c.name << r.describe();
-    EXPECT_EQ(showBytes(afterBanner(r)), showBytes("A.FFF" + text(kExistsQuestion) +
-                                                   text(kDeletingMessage) + "A.BIN\r\n" +
-                                                   text(kNotSameDevice)))
+    // The text form asked about stays whole; the part stays under its own name.
+    EXPECT_EQ(showBytes(withoutProcessNumbers(afterBanner(r))),
+              showBytes("A.FFF" + text(kExistsQuestion) + text(kDeletingMessage) + "A.BIN\r\n" +
+                        text(kNotSameDevice) + kKeptPart + "A.FFF.N.TMP.\r\n"))
         << c.name;
+    EXPECT_EQ(d.read("A.FFF"), "an earlier text form") << c.name;
   }
 }
 
 // --- Two runs making the same result at once ---------------------------------------
 
 #ifdef MIRZEL_CREATE_RACE
-// Another run makes the result between the check and the create: it is met
-// as if it had been there at the check, and its bytes stay.
+// Another run makes the result while this one writes its own: the other
+// run's file stays, and this run's result stays under its own name.
 TEST_F(HostStreams, ResultMadeMeanwhileIsNeverReplaced) {
   RunOptions o;
   o.binary = MIRZEL_DYNAMIC_BINARY;
@@ -295,16 +298,18 @@ TEST_F(HostStreams, ResultMadeMeanwhileIsNeverReplaced) {
     d.write("A.BIN", "abc");
     RunResult r = runWithoutTerminal({"Fa.bin"}, d.path(), "n\n", o);
     EXPECT_TRUE(exitedWith(r, 1)) << r.describe();
-    EXPECT_EQ(showBytes(afterBanner(r)),
-              showBytes("A.FFF" + text(kExistsQuestion) + text(kNotDeletedMessage)));
+    EXPECT_EQ(showBytes(withoutProcessNumbers(afterBanner(r))),
+              showBytes("A.FFF" + std::string(kTakenMeanwhile) + "A.FFF.N.TMP.\r\n"));
     EXPECT_EQ(d.read("A.FFF"), "the other run's result");
+    EXPECT_EQ(withoutProcessNumbers(d.list()), (std::vector<std::string>{"A.BIN", "A.FFF", "A.FFF.N.TMP"}));
   }
   {
     TempDir d;
     makeTextForm(d, "abc");
     RunResult r = runWithoutTerminal({"Ft.fff"}, d.path(), "", o);
     EXPECT_TRUE(exitedWith(r, 1)) << r.describe();
-    EXPECT_EQ(showBytes(afterBanner(r)), showBytes("T.BIN" + text(kRefusalMessage)));
+    EXPECT_EQ(showBytes(withoutProcessNumbers(afterBanner(r))),
+              showBytes("T.BIN" + std::string(kTakenMeanwhile) + "T.BIN.N.TMP.\r\n"));
     EXPECT_EQ(d.read("T.BIN"), "the other run's result");
   }
 }

@@ -308,6 +308,10 @@ TEST_F(Manual, QuotesEveryMessage) {
       {"kControlCodeNameMessage", ::kControlCodeNameMessage},
       {"kResultReplacedMessage", ::kResultReplacedMessage},
       {"kSoftwareMadeBox", ::kSoftwareMadeBox},
+      {"kTakenMeanwhileMessage", ::kTakenMeanwhileMessage},
+      {"kChangedWhileAskingMessage", ::kChangedWhileAskingMessage},
+      {"kKeptResultLine", ::kKeptResultLine},
+      {"kKeptPartLine", ::kKeptPartLine},
   };
   for (const std::string& name : declaredMessageNames()) {
     bool listed = false;

@@ -72,6 +72,7 @@ void runMirzel() {
   // name to their defaults, the converters fill the header line before they
   // read it, and nothing is echoed before the command tail is known.
   setEchoedCommandTail(nullptr);
+  setFailureStep(nullptr);
   const uint8_t* tail = startUp();
   setEchoedCommandTail(tail);
   parseOptions(tail);

@@ -5,18 +5,24 @@
 
 namespace {
 const uint8_t* echoedTail = nullptr;
+void (*failureStep)() = nullptr;
 }
 
 const char* failureMessage = nullptr;
+void setFailureStep(void (*step)()) { failureStep = step; }
 
 void setEchoedCommandTail(const uint8_t* tail) { echoedTail = tail; }
 
 void exitWithMessage(const char* text) {
+  failureStep = nullptr;
   printText(text);
   dosTerminate(0);
 }
 
-void exitQuietly() { dosTerminate(0); }
+void exitQuietly() {
+  failureStep = nullptr;
+  dosTerminate(0);
+}
 
 void failWithMessage(const char* text, const uint8_t* failurePoint) {
   if (failurePoint != nullptr && echoedTail != nullptr) {
@@ -28,6 +34,9 @@ void failWithMessage(const char* text, const uint8_t* failurePoint) {
   }
   printText(text);
   failureMessage = text;
+  void (*step)() = failureStep;
+  failureStep = nullptr;  // a failure inside the step ends the run at once
+  if (step != nullptr) step();
   dosTerminate(1);
 }
 

@@ -1,5 +1,6 @@
 // The four ways a run ends.  None of them returns, and none closes, deletes
-// or flushes anything: DOS closes what is still open when the process ends.
+// or flushes anything itself (a failure step may): DOS closes what is still
+// open when the process ends.
 #ifndef MIRZEL_FRAME_EXITS_H
 #define MIRZEL_FRAME_EXITS_H
 
@@ -30,6 +31,11 @@ const char* dosErrorMessage(uint16_t code);
 // The text of the failure that ends the run, once failWithMessage has
 // printed it (null before): what a host may add to a failure is chosen by it.
 extern const char* failureMessage;
+
+// A step that failWithMessage takes once after its text and before the
+// process ends (the converters settle a part of their result in it);
+// nullptr for none.  Every end clears it.
+void setFailureStep(void (*step)());
 
 // The command tail that failure points lie in; set once by the driver.
 void setEchoedCommandTail(const uint8_t* tail);

@@ -64,11 +64,8 @@ const uint8_t* dosCommandTail();
 bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error);
 
 // Function 5Bh, attribute 0: creates the file only where the name is free;
-// a file already there is error 80 (kFileExists) and stays untouched.  No
-// result is ever made by truncating a file that is there (function 3Ch):
-// the empty file that DOS's create would replace is deleted first
-// (dosDeleteEmpty).  Never writes through a symbolic link at the name
-// (refused with error 5).
+// a file already there is error 80 (kFileExists) and stays untouched.  Never
+// writes through a symbolic link at the name (refused with error 5).
 const uint16_t kFileExists = 80;
 bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error);
 
@@ -79,20 +76,7 @@ bool dosClose(uint16_t handle, uint16_t& error);
 // at the name, is error 5.
 bool dosDelete(const char* name, uint16_t& error);
 
-// The test whether a result's name is taken (functions 3Dh, 42h, 3Eh): true
-// with the file's length when a file is there; error 2 when nothing is.  A
-// directory or a device at the name is error 5, and so is a symbolic link,
-// which no result is ever made through.
 const uint16_t kFileNotFound = 2;
-bool dosFindResult(const char* name, uint32_t& length, uint16_t& error);
-
-// Function 41h for the empty file at a result's name, which the create of
-// DOS would replace: deletes it only while it is a file of no bytes that the
-// user may write and that has no other name.  A file with bytes stays, with
-// error kFileNotEmpty; a read-only file, one with another name (a hard link),
-// a symbolic link, a directory or a device is error 5; nothing there is 2.
-const uint16_t kFileNotEmpty = 256;  // above every DOS error code
-bool dosDeleteEmpty(const char* name, uint16_t& error);
 
 // Function 3Fh into / function 40h from a buffer in the program's own data.
 // Where another program can change a file while the run reads it, a read
@@ -136,6 +120,84 @@ bool dosSetFileTime(uint16_t handle, uint16_t date, uint16_t time,
 // when the name names no file.  A run checks with it before it reports
 // success that its result is still the file at the result's name.
 bool dosIsSameFile(uint16_t handle, const char* name);
+
+// --- Results put in place whole --------------------------------------------
+//
+// A result (a text form, a restored file, a patch) is made by the calls
+// below, in their order, over one ResultPlace record that the caller keeps;
+// no call keeps anything of it for a later one (a host may note the
+// temporary name only to remove it when a signal ends the run).  Where other programs run at the same time (Linux,
+// Windows) the result is written under a name of its own beside its name
+// and put at its name in one step once it is complete, so its name never
+// holds a part of it.  MIRZEL.EXE makes it in DOS's own order: the file the
+// user allowed to replace is deleted, the result created at its name and
+// written there.
+
+const uint16_t kNoHandle = 0xFFFF;
+const uint16_t kTemporaryNameSize = 160;
+
+// What a file was when it was looked at (device, file number, length and
+// times); its words mean something only to the host that filled it.
+struct FileStamp {
+  uint32_t words[12];
+};
+
+// What may stand at the result's name when it is put there.
+enum ResultReplaces : uint8_t {
+  kReplacesNothing = 0,  // the name must be free
+  kReplacesAsked = 1,    // the file the user allowed to replace, while it is unchanged
+  kReplacesEmpty = 2,    // the empty file found there, while it is empty, writable and of one name
+};
+
+struct ResultPlace {
+  const char* name;         // the result's name (a DOS name)
+  ResultReplaces replaces;  // set by the caller after dosFindResult
+  uint16_t found;           // the file found at the name, open for reading, or kNoHandle
+  FileStamp foundStamp;     // that file as it was found
+  uint16_t handle;          // the result's file, open for reading and writing
+  // The name the result is made under, as the user is shown it: set by
+  // dosCreateResult and given back unchanged.  MIRZEL.EXE: the result's name.
+  char temporaryName[kTemporaryNameSize];
+};
+
+// The test whether the result's name is taken (functions 3Dh, 42h): true
+// with the file's length when a file is there, `found` a handle that reads
+// it, opened without following a link, and `foundStamp` what it is; error 2
+// when nothing is there.  A symbolic link or reparse point, a directory, a
+// device and a file with no fixed length (Linux /proc, /sys) are error 5.
+// A host where no other program changes files meanwhile (DOS) closes the
+// file again at once: `found` is then kNoHandle.
+bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error);
+
+// MIRZEL.EXE: deletes the file at the name that `replaces` allows to
+// replace (function 41h), after the question and before the create; an
+// empty file only while it is still empty and not read-only (else
+// kFileNotEmpty or error 5).  The other hosts leave the file as it is until
+// dosPlaceResult: nothing to do.
+const uint16_t kFileNotEmpty = 256;  // above every DOS error code
+bool dosClearResultName(ResultPlace& place, uint16_t& error);
+
+// Makes the result's file, open for reading and writing, with the
+// permissions a new file gets: created only where its name is free, beside
+// the result's name under a name of its own (Linux, Windows: the result's
+// name followed by ".", the process number and ".TMP"), which another run
+// never takes.  A run that ends without placing it (Ctrl-C, SIGTERM,
+// SIGHUP; on Windows any end) removes it.  MIRZEL.EXE creates the result at
+// its name (function 5Bh; 3Ch under DOS 2), after dosClearResultName.
+bool dosCreateResult(ResultPlace& place, uint16_t& error);
+
+// Puts the written result at its name in one step that never replaces a
+// file there other than the one `replaces` allows; closes `found` either way.
+// kFileExists: a file took the free name meanwhile (the result stays under
+// its temporary name); kFileChanged: the file found there is no longer the
+// one found (another file at the name, or the asked file changed, or the
+// empty file gained bytes); it stays, and so does the result.  The result's
+// handle stays open.  MIRZEL.EXE: nothing to do.
+bool dosPlaceResult(ResultPlace& place, uint16_t& error);
+
+// Closes the result's file and removes it from its temporary name, and
+// closes `found`; a host removes it through its handle where it can.
+bool dosDropResult(ResultPlace& place, uint16_t& error);
 
 // --- BIOS video, page 0 (int 10h 0Eh, 02h, 09h) and keyboard (int 16h 00h) --
 

@@ -7,15 +7,13 @@
 #include "textform/carat_forms.h"
 #include "textform/decode_bulk.h"
 #include "textform/header_line.h"
+#include "textform/result_file.h"
 #include "textform/textform_messages.h"
 #include "textform/work_blocks.h"
 
 namespace {
 
 const int kEndOfInput = -1;
-// A name that is found free and then taken again at every create is given
-// up on after this many checks.
-const int kNameChecks = 4;
 const uint32_t kContextLength = 80;
 
 uint16_t inputHandle;  // the text form, open for reading
@@ -195,49 +193,6 @@ void formOutputName() {
   }
 }
 
-[[noreturn]] void refuseExistingFile() {
-  printText(outputName);
-  failWithMessage(kRefusalMessage);
-}
-
-// A non-empty file at the name is never replaced.  An empty one is, as the
-// create of DOS replaces it, but never written into: it is deleted while it
-// is still empty, writable and of one name, and the result is made anew.
-// The create takes a free name only, so a file that appears there after the
-// check is met at the next check, as if it had been there all along.
-void makeOutputFile() {
-  uint16_t error;
-  for (int check = 0; check < kNameChecks; ++check) {
-    uint32_t length;
-    if (dosFindResult(outputName, length, error)) {
-      if (length != 0) refuseExistingFile();
-      if (!dosDeleteEmpty(outputName, error)) {
-        if (error == kFileNotEmpty) refuseExistingFile();
-        if (error == kFileNotFound || error == kFileExists) continue;  // it changed: look again
-        break;
-      }
-    } else if (error != kFileNotFound) {
-      break;
-    }
-    if (dosCreateNew(outputName, outputHandle, error)) return;
-    if (error != kFileExists) break;
-  }
-  reportDosErrorFor(outputName, error);
-}
-
-// Before the run says success: the file at the output name is still the one
-// made here, with the bytes written here and no more (`length`: its length
-// once every write has gone out).  Another program (or a
-// run making the same name at once) may have put its own file there; that
-// file is left as it is.
-void checkOutputIsOurs(uint32_t length) {
-  uint16_t error;
-  if (length == bytesWritten && dosIsSameFile(outputHandle, outputName)) return;
-  dosClose(outputHandle, error);
-  printText(outputName);
-  failWithMessage(kResultReplacedMessage);
-}
-
 // The restored length, as three nibble pairs, against offsets 10 to 15: a
 // comparison of characters, so a field that holds no nibble pairs matches
 // no length.
@@ -256,7 +211,9 @@ void decodeTextForm(uint16_t textFormHandle) {
   inputHandle = textFormHandle;
   bytesWritten = 0;
   formOutputName();
-  makeOutputFile();
+  // A non-empty file at the name is never replaced; an empty one is, as the
+  // create of DOS replaces it, but never written into.
+  outputHandle = openResult(outputName, ResultAtName::kOnlyEmpty);
   const uint32_t waiting = decodeBody();
   if (waiting != 0) writeOutputBlock(waiting);
 
@@ -270,13 +227,11 @@ void decodeTextForm(uint16_t textFormHandle) {
   if (lengthMatchesHeader(bytesWritten) || settings.ignoreLength) {
     dosSetFileTime(outputHandle, getWord(headerLine, kDateOffset), getWord(headerLine, kTimeOffset),
                    error);
-    checkOutputIsOurs(length);
+    placeResult(bytesWritten);
     dosClose(outputHandle, error);
     exitWithMessage(kSoftwareMadeBox);
   }
   // Only the file made here goes: not one that has taken its name since.
-  const bool ours = dosIsSameFile(outputHandle, outputName);
-  dosClose(outputHandle, error);
-  if (ours) dosDelete(outputName, error);
+  discardResult();
   failWithMessage(kLengthMessage);
 }

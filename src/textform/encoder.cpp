@@ -7,6 +7,7 @@
 #include "textform/carat_forms.h"
 #include "textform/encode_bulk.h"
 #include "textform/header_line.h"
+#include "textform/result_file.h"
 #include "textform/textform_messages.h"
 #include "textform/work_blocks.h"
 
@@ -14,11 +15,9 @@ namespace {
 
 const uint32_t kLengthLimit = 16777216;  // the header line holds 24 bits
 const uint32_t kWriteThreshold = 16384;  // pending bytes that make a write
-// A name that is found free and then taken again at every create is given
-// up on after this many checks.
-const int kNameChecks = 4;
 // A binary file that ends before its recorded length or goes on behind it
 // changed while it was read: kFileChanged.
+const uint16_t kNoFixedLength = 5;  // "No access allowed."
 
 void buildElementTable(Element* table) {
   const ConversionSettings& s = settings;
@@ -93,10 +92,15 @@ void writePending(uint32_t pending) {
 }
 
 // Reads a block of the binary file; a failure (17: it changed meanwhile) is
-// shown after its name.
+// shown after its name.  A file whose reads end short of its length with no
+// change to see (error 5) leaves no text form behind: there is no telling
+// what it held.
 uint16_t readInput(uint16_t wanted) {
   uint16_t count, error;
-  if (!dosReadWork(inputHandle, kInputBlock, wanted, count, error)) reportDosErrorFor(inputName, error);
+  if (!dosReadWork(inputHandle, kInputBlock, wanted, count, error)) {
+    if (error == kNoFixedLength) discardResult();
+    reportDosErrorFor(inputName, error);
+  }
   return count;
 }
 
@@ -147,31 +151,12 @@ uint32_t prepareHeaderLine() {
 
 void makeTextFile(const char* name) {
   // The name may lead back to the very file being read (it lies in the
-  // current directory and has the text extension); deleting it would lose it.
+  // current directory and has the text extension); replacing it would lose it.
   if (dosIsSameFile(inputHandle, name)) {
     printText(name);
     failWithMessage(kSameFileMessage);
   }
-  uint16_t error;
-  // The create takes only a free name, so a file that appears there after
-  // the check is met at the next check as if it had been there all along.
-  // A symbolic link, a directory or a device at the name is refused before
-  // the question.
-  for (int check = 0; check < kNameChecks; ++check) {
-    uint32_t length;
-    if (dosFindResult(name, length, error)) {
-      printText(name);
-      printText(kExistsQuestion);
-      if (!askYesNo()) failWithMessage(kNotDeletedMessage);
-      printText(kDeletingMessage);
-      if (!dosDelete(name, error)) reportDosError(error);
-    } else if (error != kFileNotFound) {
-      break;
-    }
-    if (dosCreateNew(name, textHandle, error)) return;
-    if (error != kFileExists) break;
-  }
-  reportDosErrorFor(name, error);
+  textHandle = openResult(name, ResultAtName::kAskBeforeReplacing);
 }
 
 // Elements are stored four bytes at a time, the filler included: the next
@@ -280,7 +265,7 @@ void writeBody(const Element* table, uint32_t length) {
   }
 }
 
-void finishHeaderLine(const char* textName) {
+void finishHeaderLine() {
   uint16_t error;
   dosClose(inputHandle, error);
   uint32_t textLength, position;
@@ -289,13 +274,7 @@ void finishHeaderLine(const char* textName) {
   headerLine.bytes[kCheckOffset] = headerCheckCharacter(headerLine);
   if (!dosSeek(textHandle, kSeekFromStart, 0, position, error)) reportDosError(error);
   writeHeaderLine();
-  // Before the success box: the file at the text file's name is still the
-  // one made here, holding what was written here and no more.  Another
-  // program's file there is left as it is.
-  if (textLength == kHeaderLineSize + bodyWritten && dosIsSameFile(textHandle, textName)) return;
-  dosClose(textHandle, error);
-  printText(textName);
-  failWithMessage(kResultReplacedMessage);
+  placeResult(kHeaderLineSize + bodyWritten);
 }
 
 }  // namespace
@@ -313,6 +292,6 @@ void encodeFile(uint16_t binaryHandle) {
   Element table[256];
   buildElementTable(table);
   writeBody(table, length);
-  finishHeaderLine(textName);
+  finishHeaderLine();
   exitWithMessage(kTextFormMadeBox);
 }

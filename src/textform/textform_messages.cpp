@@ -120,3 +120,12 @@ const char kSoftwareMadeBox[] =
     CP_TL CP_H10 CP_H10 CP_H10 CP_H10 CP_H CP_TR "\r\n"
     CP_V "The software was properly made.  Exiting." CP_V "\r\n"
     CP_BL CP_H10 CP_H10 CP_H10 CP_H10 CP_H CP_BR "\r\n";
+
+// The result's name, then one of these two; then the name that the run's
+// result was written under, after kKeptResultLine.
+const char kTakenMeanwhileMessage[] = "  was made by another program meanwhile.  ";
+const char kChangedWhileAskingMessage[] =
+    "  changed while I was asking.  I leave it as it is.\r\n";
+const char kKeptResultLine[] = "I kept my result as ";
+// After a failure's message, where the result's name is taken.
+const char kKeptPartLine[] = "I kept the part written so far as ";

@@ -28,5 +28,9 @@ extern const char kBadExtensionMessage[];
 extern const char kControlCodeNameMessage[];
 extern const char kResultReplacedMessage[];
 extern const char kSoftwareMadeBox[];
+extern const char kTakenMeanwhileMessage[];
+extern const char kChangedWhileAskingMessage[];
+extern const char kKeptResultLine[];
+extern const char kKeptPartLine[];
 
 #endif

@@ -496,8 +496,9 @@ TEST_F(DosBoxTest, DevicesDirectoriesAndPathMarksAreRefusedAsOnLinux) {
 
 // A text form whose body no longer gives the length in its header: the
 // decoder deletes the file that it made, whether the name was free (made by
-// the create that takes only a free name) or held an empty file (replaced),
-// and the message says why; as on Linux.  A header whose extension holds a
+// the create that takes only a free name) or held an empty file (replaced
+// on DOS; kept on Linux, where only a whole result replaces it), and the
+// message says why; as on Linux.  A header whose extension holds a
 // directory mark or a control code makes nothing at all.
 TEST_F(DosBoxTest, DecoderDeletesOnlyItsOwnWrongLengthResultAsOnLinux) {
   const Fixture& f = fixtures()[3];  // LONG.TXT: plain text, one byte a character
@@ -540,6 +541,11 @@ TEST_F(DosBoxTest, DecoderDeletesOnlyItsOwnWrongLengthResultAsOnLinux) {
     EXPECT_TRUE(sameEnd(dos.steps[i], posix)) << join(commands[i].args);
     EXPECT_EQ(dos.steps[i].exitCode, 1) << join(commands[i].args) << "\n" << dos.describe();
   }
+  // MIRZEL.EXE deletes the empty file before it makes its result there; on
+  // Linux the empty file is replaced only by a whole result, so it stays.
+  EXPECT_TRUE(linuxDir.exists("EMPTY.TXT"));
+  EXPECT_EQ(linuxDir.read("EMPTY.TXT"), "");
+  std::remove(linuxDir.pathOf("EMPTY.TXT").c_str());
   EXPECT_TRUE(sameFiles());
   EXPECT_EQ(dosDir.list(),
             (std::vector<std::string>{"CONTROL.FFF", "CUT.FFF", "EMPTY.FFF", "MARKED.FFF"}));

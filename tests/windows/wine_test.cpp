@@ -550,7 +550,8 @@ TEST_F(WineTest, ErrorScreensMatchLinux) {
       EXPECT_EQ(w.exitCode, 1) << join(args);
     }
   }
-  EXPECT_EQ(wineDir.list(), (std::vector<std::string>{"BROKEN.FFF", "BROKEN.TXT", "CUT.FFF", "SELF.FFF"}));
+  // The broken form decoded no whole block: its empty part is removed.
+  EXPECT_EQ(wineDir.list(), (std::vector<std::string>{"BROKEN.FFF", "CUT.FFF", "SELF.FFF"}));
   EXPECT_EQ(wineDir.read("SELF.FFF"), "not a text form\r\n");
   EXPECT_TRUE(sameFiles());
 }
@@ -713,16 +714,84 @@ TEST_F(WineTest, CtrlCAtTheQuestionEndsTheRun) {
 }
 
 // Wine shows a Unix symbolic link as the file it leads to (no reparse
-// point), so the refusal of a link at a result's name cannot be seen here.
-// What holds all the same: a link to an empty file is never written
-// through; the empty file it leads to stays empty.
-TEST_F(WineTest, LinkAtTheResultsNameIsNeverWrittenThrough) {
-  wineDir.write("DEMO.FFF", model::kDemoTextForm);
-  wineDir.write("ELSEWHERE/EMPTY", "");
-  wineDir.symlink(wineDir.pathOf("ELSEWHERE/EMPTY"), "DEMO.BIN");
-  RunResult w = winePipes({"Fdemo.fff"}, wineDir.path());
-  EXPECT_TRUE(w.exited) << w.describe();
-  EXPECT_EQ(wineDir.read("ELSEWHERE/EMPTY"), "");
+// point); the link is told by where the file it opens lies.  A link at a
+// result's name is refused before any question, as on Linux, and nothing
+// behind it is deleted or written: a text form's name leading to a file
+// in another directory (once asked about and deleted), a restored file's
+// name leading to an empty file (once replaced through the link).  A name
+// in the object manager's namespace (\??\) is no file either.
+TEST_F(WineTest, LinksAtResultsNamesAreRefusedAsOnLinux) {
+  struct Case {
+    const char* what;
+    Args args;
+    const char* link;    // the link's name
+    const char* target;  // the file it leads to, in ELSEWHERE
+    const char* bytes;   // that file's bytes
+  };
+  const std::vector<Case> cases = {
+      {"a link to a file elsewhere at the text form's name", {"Fdemo.bin"}, "DEMO.FFF", "OLD.FFF",
+       "another directory's text form"},
+      {"a link to an empty file at the restored file's name", {"Fdemo.fff"}, "DEMO.BIN", "EMPTY", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (TempDir* d : {&wineDir, &linuxDir}) {
+      for (const std::string& name : d->list())
+        if (name.find('/') == std::string::npos && name.back() != '/') std::remove(d->pathOf(name).c_str());
+      d->write("DEMO.BIN", model::kDemoBinary);
+      d->write("DEMO.FFF", model::kDemoTextForm);
+      std::remove(d->pathOf(c.link).c_str());
+      d->write(std::string("ELSEWHERE/") + c.target, c.bytes);
+      d->symlink(d->pathOf(std::string("ELSEWHERE/") + c.target), c.link);
+    }
+    RunResult w = winePipes(c.args, wineDir.path(), "y\n");
+    RunResult l = linuxPipes(c.args, linuxDir.path(), "y\n");
+    EXPECT_TRUE(samePipeEnd(w, l));
+    EXPECT_EQ(w.exitCode, 1) << w.describe();
+    EXPECT_NE(w.stdoutBytes.find(std::string(c.link) + "\r\nNo access allowed.\r\n"), std::string::npos)
+        << showBytes(w.stdoutBytes);
+    EXPECT_EQ(wineDir.read(std::string("ELSEWHERE/") + c.target), c.bytes);
+    EXPECT_TRUE(std::filesystem::is_symlink(wineDir.pathOf(c.link)));
+  }
+  std::string dosPath = wineDir.path();
+  std::replace(dosPath.begin(), dosPath.end(), '/', '\\');
+  RunResult w = winePipes({"F\\??\\Z:" + dosPath + "\\DEMO.BIN"}, wineDir.path());
+  EXPECT_EQ(w.exitCode, 1) << w.describe();
+  EXPECT_NE(w.stdoutBytes.find("No access allowed.\r\n"), std::string::npos) << showBytes(w.stdoutBytes);
+}
+
+// The text file that "Can I delete it?" asked about is rewritten while the
+// question waits: Y no longer replaces it.  It stays as rewritten, and the
+// new text form stays under its own name.
+TEST_F(WineTest, TextFileChangedWhileTheQuestionWaitsStays) {
+  wineDir.write("DEMO.BIN", model::kDemoBinary);
+  wineDir.write("DEMO.FFF", "an older text form");
+  wineDir.setModified("DEMO.FFF", utcTime(2001, 1, 1, 1, 1, 2));
+  std::vector<Step> script;
+  Step rewrite = mirzel_test::after("Type \"Y\" for yes", "");
+  const std::string path = wineDir.pathOf("DEMO.FFF");
+  rewrite.action = [path] {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "a rewritten form!!";
+  };
+  script.push_back(rewrite);
+  Step keyPress;
+  keyPress.waitKeyMode = true;
+  keyPress.keys = "y";
+  script.push_back(keyPress);
+  RunResult w = mirzel_test::runInTerminal(withExe({"Fdemo.bin"}), wineDir.path(), script, wineOptions({}));
+  EXPECT_EQ(w.exitCode, 1) << w.describe();
+  EXPECT_NE(w.transcript.find("DEMO.FFF  changed while I was asking.  I leave it as it is.\r\n"
+                              "I kept my result as DEMO.FFF."),
+            std::string::npos)
+      << w.describe();
+  EXPECT_EQ(wineDir.read("DEMO.FFF"), "a rewritten form!!");
+  std::vector<std::string> names = wineDir.list();
+  EXPECT_EQ(names.size(), 3u);
+  for (const std::string& name : names) {
+    if (name != "DEMO.BIN" && name != "DEMO.FFF") {
+      EXPECT_EQ(wineDir.read(name).substr(0, 10), "mirzel0000") << name;
+    }
+  }
 }
 
 // A file that another Windows program holds open, shared with nobody (a

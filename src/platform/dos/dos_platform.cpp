@@ -247,27 +247,39 @@ bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   return keepOnlyFile(handle, name, error);
 }
 
-bool dosFindResult(const char* name, uint32_t& length, uint16_t& error) {
+// --- Results, in DOS's own order ------------------------------------------------
+//
+// DOS runs one program at a time: the result's name is tested by opening it
+// (the file is closed again at once), the file the user allowed to replace
+// is deleted, and the result is created at its name and written there.
+
+bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error) {
   // DOS has no symbolic links: a file that opens is there.
+  place.found = kNoHandle;
   uint16_t handle;
-  if (!dosOpenRead(name, handle, error)) return false;
+  if (!dosOpenRead(place.name, handle, error)) return false;
   const bool found = dosSeek(handle, kSeekFromEnd, 0, length, error);
   uint16_t ignored;
   dosClose(handle, ignored);
   return found;
 }
 
-bool dosDeleteEmpty(const char* name, uint16_t& error) {
-  // DOS runs one program at a time and has no links: the file looked at is
-  // the one deleted.  A read-only file (attribute bit 0) is error 5, as the
+bool dosClearResultName(ResultPlace& place, uint16_t& error) {
+  if (place.replaces == kReplacesAsked) return dosDelete(place.name, error);
+  if (place.replaces != kReplacesEmpty) return true;
+  // The empty file: a read-only file (attribute bit 0) is error 5, as the
   // create of DOS gives it.
+  uint16_t handle, ignored;
   uint32_t length;
-  if (!dosFindResult(name, length, error)) return false;
+  if (!dosOpenRead(place.name, handle, error)) return false;
+  const bool sized = dosSeek(handle, kSeekFromEnd, 0, length, error);
+  dosClose(handle, ignored);
+  if (!sized) return false;
   if (length != 0) {
     error = kFileNotEmpty;
     return false;
   }
-  Registers attributes = {0x4300, 0, 0, offsetOf(name), 0, 0};
+  Registers attributes = {0x4300, 0, 0, offsetOf(place.name), 0, 0};
   if (!callDos(attributes)) {
     error = attributes.ax;
     return false;
@@ -276,7 +288,27 @@ bool dosDeleteEmpty(const char* name, uint16_t& error) {
     error = kAccessDenied;
     return false;
   }
-  return dosDelete(name, error);
+  return dosDelete(place.name, error);
+}
+
+bool dosCreateResult(ResultPlace& place, uint16_t& error) {
+  uint16_t i = 0;
+  for (; place.name[i] != 0 && i + 1 < kTemporaryNameSize; ++i) place.temporaryName[i] = place.name[i];
+  place.temporaryName[i] = 0;
+  return dosCreateNew(place.name, place.handle, error);
+}
+
+bool dosPlaceResult(ResultPlace&, uint16_t&) { return true; }
+
+// Only the file made here goes: not one that has taken its name since.
+bool dosDropResult(ResultPlace& place, uint16_t& error) {
+  const bool ours = dosIsSameFile(place.handle, place.name);
+  dosClose(place.handle, error);
+  if (!ours) {
+    error = kFileNotFound;
+    return false;
+  }
+  return dosDelete(place.name, error);
 }
 
 bool dosClose(uint16_t handle, uint16_t& error) {

@@ -401,22 +401,97 @@ bool dosDelete(const char* name, uint16_t& error) {
   return true;
 }
 
-bool dosFindResult(const char* name, uint32_t& length, uint16_t& error) {
-  std::shared_ptr<File> file = findExisting(name, error);
+// --- Results: made under a name of their own and put at their name --------------
+
+namespace {
+
+// The found file's length and date and time words; which file it is, the
+// handle on it tells.
+FileStamp stampOf(const File& file) {
+  FileStamp stamp = {};
+  stamp.words[0] = static_cast<uint32_t>(file.bytes.size());
+  stamp.words[1] = file.date;
+  stamp.words[2] = file.time;
+  return stamp;
+}
+
+void closeFound(ResultPlace& place) {
+  uint16_t error;
+  if (place.found != kNoHandle) dosClose(place.found, error);
+  place.found = kNoHandle;
+}
+
+// Gives the entry at `from` the name `to`, replacing none.
+void renameEntry(const char* from, const char* to) {
+  Entry* entry = findEntry(lookupKey(from));
+  entry->key = lookupKey(to);
+  entry->file->name = to;
+}
+
+}  // namespace
+
+bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error) {
+  place.found = kNoHandle;
+  std::shared_ptr<File> file = findExisting(place.name, error);
   if (!file) return false;
+  if (!allocateHandle(file, false, place.found, error)) return false;
   length = static_cast<uint32_t>(file->bytes.size());
+  place.foundStamp = stampOf(*file);
   return true;
 }
 
-bool dosDeleteEmpty(const char* name, uint16_t& error) {
-  std::shared_ptr<File> file = findExisting(name, error);
-  if (!file) return false;
-  if (!file->bytes.empty()) {
-    error = kFileNotEmpty;
+bool dosClearResultName(ResultPlace& place, uint16_t& error) {
+  OpenFile* found = openFile(place.found);
+  if (place.replaces != kReplacesEmpty || found == nullptr || found->file->bytes.empty()) return true;
+  error = kFileNotEmpty;
+  return false;
+}
+
+bool dosCreateResult(ResultPlace& place, uint16_t& error) {
+  std::string temporary = std::string(place.name) + ".1.TMP";
+  if (temporary.size() >= kTemporaryNameSize) {
+    error = kPathNotFound;
     return false;
   }
-  file.reset();
-  return dosDelete(name, error);
+  memcpy(place.temporaryName, temporary.c_str(), temporary.size() + 1);
+  return dosCreateNew(place.temporaryName, place.handle, error);
+}
+
+bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
+  uint16_t ignored;
+  std::shared_ptr<File> there = findExisting(place.name, ignored);
+  if (place.replaces == kReplacesNothing || place.found == kNoHandle) {
+    if (there) {
+      closeFound(place);
+      error = kFileExists;
+      return false;
+    }
+  } else {
+    OpenFile* found = openFile(place.found);
+    const bool same = found != nullptr && there == found->file;
+    const bool unchanged = place.replaces == kReplacesAsked
+                               ? same && memcmp(stampOf(*there).words, place.foundStamp.words,
+                                        sizeof place.foundStamp.words) == 0
+                               : same && there->bytes.empty();
+    if (!same || !unchanged) {
+      closeFound(place);
+      error = kFileChanged;
+      return false;
+    }
+    closeFound(place);
+    there.reset();
+    dosDelete(place.name, error);
+  }
+  closeFound(place);
+  renameEntry(place.temporaryName, place.name);
+  return true;
+}
+
+bool dosDropResult(ResultPlace& place, uint16_t& error) {
+  closeFound(place);
+  bool ours = dosIsSameFile(place.handle, place.temporaryName);
+  dosClose(place.handle, error);
+  return ours && dosDelete(place.temporaryName, error);
 }
 
 bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -90,12 +91,26 @@ bool unchangedSinceOpen(int fd) {
   return true;
 }
 
+// A read of a file opened for reading that ended before the length the file
+// had when it was opened.
+bool endsShort(int fd) {
+  for (const ReadSnapshot& s : snapshots) {
+    if (s.fd != fd) continue;
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    return at >= 0 && at < s.size;
+  }
+  return false;
+}
 
 // Reads until `count` bytes or the end: fewer bytes than asked means the
 // end of the file, as on DOS.  A read that finds nothing more of a file
 // that changed since it was opened fails with error 17.
 bool readAll(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
              uint16_t& error) {
+  if (posix_host::leaseBroken(handle)) {
+    error = kFileChanged;
+    return false;
+  }
   size_t done = 0;
   while (done < count) {
     ssize_t n = read(handle, buffer + done, count - done);
@@ -113,6 +128,11 @@ bool readAll(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRe
   }
   if (done == 0 && !unchangedSinceOpen(handle)) {
     error = kFileChanged;
+    return false;
+  }
+  if (done < count && endsShort(handle)) {
+    // Changed meanwhile, or a file whose reads end short of its length.
+    error = unchangedSinceOpen(handle) ? 5 : kFileChanged;
     return false;
   }
   bytesRead = static_cast<uint16_t>(done);
@@ -176,13 +196,6 @@ bool refuseUnlessFile(int fd, uint16_t& handle, uint16_t& error, struct stat* op
   return handleFrom(fd, handle, error);
 }
 
-// The user may write the file: as root too, a file with no write permission
-// for anyone is read-only, as a DOS file with that attribute is.
-bool mayWrite(const char* path, const struct stat& st) {
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-  return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
-}
-
 }  // namespace
 
 bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
@@ -192,29 +205,21 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   if (stat(path, &st) != 0) return failWith(errno, error);
   if (!isFile(st)) return failWith(EACCES, error);  // looked at, never opened
   if (!refuseUnlessFile(openPath(path, O_RDONLY, 0), handle, error, &st)) return false;
+  if (posix_host::hasNoFixedLength(handle)) {
+    close(handle);
+    return failWith(EACCES, error);  // as for a device
+  }
   posix_host::refuseScreenFile(st, name);
   takeSnapshot(handle, st);
+  // A lease sees every open for writing; where there is none, the
+  // snapshot's times see what their resolution shows.
+  posix_host::takeReadLease(handle);
   return true;
 }
 
-namespace {
-
-// The empty file that dosDeleteEmpty removed last, found at the DOS name
-// under this entry: the new file takes the entry's own spelling (t.bin stays
-// t.bin), as a create that replaces the entry would have kept it.
-char replacedName[kPathSize];
-char replacedPath[kPathSize];
-
-}  // namespace
-
 bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   char path[kPathSize];
-  if (replacedPath[0] != 0 && strcmp(name, replacedName) == 0) {
-    memcpy(path, replacedPath, sizeof path);
-    replacedPath[0] = 0;
-  } else if (!hostPath(name, FinalName::kMayBeNew, path, sizeof path, error)) {
-    return false;
-  }
+  if (!hostPath(name, FinalName::kMayBeNew, path, sizeof path, error)) return false;
   int fd = openPath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd < 0 && errno == EEXIST) {
     // Something is there: a file is "exists"; a link or anything else at
@@ -227,59 +232,38 @@ bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   return handleFrom(fd, handle, error);
 }
 
-bool dosFindResult(const char* name, uint32_t& length, uint16_t& error) {
-  char path[kPathSize];
-  if (!hostPath(name, FinalName::kMustExist, path, sizeof path, error)) return false;
-  struct stat st;
-  if (lstat(path, &st) != 0) return failWith(errno, error);
-  if (!isFile(st)) return failWith(EACCES, error);  // a link, a directory, a device
-  posix_host::refuseScreenFile(st, name);
-  length = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(st.st_size);
-  return true;
-}
-
-// Removes the empty file only while it is the file that was looked at: opened
-// without following a link, found empty, writable and with one name, and
-// still the entry at the name just before it goes.  A file that has taken the
-// name meanwhile is error 80, as for a create that finds the name taken.
-bool dosDeleteEmpty(const char* name, uint16_t& error) {
-  char path[kPathSize];
-  if (!hostPath(name, FinalName::kMustExist, path, sizeof path, error)) return false;
-  struct stat named, opened;
-  if (lstat(path, &named) != 0) return failWith(errno, error);
-  if (!isFile(named)) return failWith(EACCES, error);  // a link, a directory, a device
-  const int fd = openPath(path, O_RDONLY | O_NOFOLLOW, 0);
-  if (fd < 0) return failWith(errno, error);
-  const bool looked = fstat(fd, &opened) == 0;
-  close(fd);
-  if (!looked || !isFile(opened)) return failWith(EACCES, error);
-  posix_host::refuseScreenFile(opened, name);
-  if (opened.st_size != 0) {
-    error = kFileNotEmpty;
-    return false;
-  }
-  if (opened.st_nlink != 1 || !mayWrite(path, opened)) return failWith(EACCES, error);
-  if (lstat(path, &named) != 0) return failWith(errno, error);
-  if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
-    error = kFileExists;
-    return false;
-  }
-  if (unlink(path) != 0) return failWith(errno, error);
-  if (strlen(name) < sizeof replacedName) {
-    memcpy(replacedName, name, strlen(name) + 1);
-    memcpy(replacedPath, path, sizeof replacedPath);
-  }
-  return true;
-}
-
 bool dosClose(uint16_t handle, uint16_t& error) {
   forgetSnapshot(handle);
+  posix_host::forgetLease(handle);
   if (!posix_host::sendHeldWrites(handle, error)) {
     close(handle);
     return false;
   }
   if (close(handle) != 0 && errno != EINTR) return failWith(errno, error);
   return true;
+}
+
+// The kernel's own file systems, whose files say they are regular but are
+// made as they are read.
+bool posix_host::hasNoFixedLength(int fd) {
+  static const unsigned long kKernelFileSystems[] = {
+      0x9FA0,      // proc
+      0x62656572,  // sysfs
+      0x64626720,  // debugfs
+      0x74726163,  // tracefs
+      0x73636673,  // securityfs
+      0x27E0EB,    // cgroup
+      0x63677270,  // cgroup2
+      0x62656570,  // configfs
+      0xCAFE4A11,  // bpf
+      0x6165676C,  // pstore
+      0xDE5E81E4,  // efivarfs
+  };
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  for (unsigned long type : kKernelFileSystems)
+    if (static_cast<unsigned long>(fs.f_type) == type) return true;
+  return false;
 }
 
 bool dosDelete(const char* name, uint16_t& error) {

@@ -56,6 +56,19 @@ void installSignalHandlers();
 // interrupts the read, and keyboardHungUp() turns true.
 void setAwaitingKey(bool awaiting);
 bool keyboardHungUp();
+// The run's temporary result file, removed when SIGINT, SIGTERM or SIGHUP
+// (or SIGQUIT) ends the run; one at a time.  The path is copied.
+void noteTemporaryFile(const char* path);
+void forgetTemporaryFile();
+// A read lease on a file open for reading (Linux F_SETLEASE, F_RDLCK): an
+// open of the file for writing or a truncation breaks it; the lease is
+// then given back at once, so the writer is not held, and
+// leaseBroken(fd) turns true.  False where no lease can be had (not the
+// file's owner without CAP_LEASE, a writer has it open, a file system
+// without leases).
+bool takeReadLease(int fd);
+bool leaseBroken(int fd);
+void forgetLease(int fd);
 // Blocks / unblocks the signals whose handlers touch the screen and terminal.
 void blockHandledSignals(sigset_t& saved);
 void restoreSignalMask(const sigset_t& saved);
@@ -96,6 +109,26 @@ bool sendHeldWrites(int handle, uint16_t& error);
 
 // Sends out the work-buffer writes still held; at the end of the process.
 void sendHeldWrites();
+
+// --- results.cpp: results put in place whole ---------------------------------
+
+// Creates a new file, open for reading and writing (mode 0666 less the
+// umask), beside `path` under a name of its own: `path`, ".", the process
+// number and ".TMP" (a "-N" before ".TMP" where a file of a killed run
+// holds that name).  The name goes into `temporary`.  Returns the file
+// descriptor, or -1 with errno.
+int createBeside(const char* path, char* temporary, size_t size);
+
+// Gives the file at `from` the name `to` in one step that never replaces a
+// file at `to`: renameat2(RENAME_NOREPLACE); where the file system lacks it,
+// link(2) and unlink(2) of `from`; where it has neither, `to` is checked
+// free and `from` renamed onto it (a file made at `to` in between is
+// replaced).  kFileExists where a file is at `to`; `from` then stays.
+bool placeWithoutReplacing(const char* from, const char* to, uint16_t& error);
+
+// A regular file with no fixed length: one of a kernel's file systems
+// (/proc, /sys and the like), whose reads end anywhere.
+bool hasNoFixedLength(int fd);
 
 // --- process.cpp --------------------------------------------------------------
 [[noreturn]] void endProcess(int exitCode);

@@ -1,7 +1,10 @@
 // Signals: whatever ends or stops the process first writes out the screen
 // and gives the terminal back its modes.
 #include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "posix_host.h"
@@ -24,12 +27,18 @@ void unblock(int signalNumber) {
 volatile sig_atomic_t awaitingKey = 0;
 volatile sig_atomic_t hungUp = 0;
 
+// The run's temporary result file; `temporaryKept` is set only once the
+// path is whole.
+char temporaryPath[PATH_MAX];
+volatile sig_atomic_t temporaryKept = 0;
+
 // Ends the process as the signal would have, so the parent sees it.
 void onEndingSignal(int signalNumber) {
   if (signalNumber == SIGHUP && awaitingKey) {
     hungUp = 1;  // the read it interrupts fails with EINTR and sees this
     return;
   }
+  if (temporaryKept) unlink(temporaryPath);
   posix_host::flushScreenFromSignal();
   posix_host::restoreTerminal();
   signal(signalNumber, SIG_DFL);
@@ -70,7 +79,72 @@ bool ignoredAtStart(int signalNumber) {
   return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
+// Read leases: the signal that breaks one comes with the file descriptor
+// (F_SETSIG); the lease is given back at once and the descriptor noted.
+const int kLeaseSignal = SIGIO;
+const int kLeases = 4;
+volatile sig_atomic_t brokenLeases[kLeases] = {-1, -1, -1, -1};
+volatile sig_atomic_t leasedFiles[kLeases] = {-1, -1, -1, -1};
+
+// A signal that names no leased descriptor (an emulator may lose si_fd)
+// gives back every lease: the writer is never held.
+void onLeaseBreak(int, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  bool named = false;
+  for (int i = 0; i < kLeases; ++i) named = named || (leasedFiles[i] >= 0 && leasedFiles[i] == info->si_fd);
+  for (int i = 0; i < kLeases; ++i) {
+    const int fd = leasedFiles[i];
+    if (fd < 0 || (named && fd != info->si_fd)) continue;
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    brokenLeases[i] = fd;
+  }
+  errno = savedErrno;
+}
+
 }  // namespace
+
+void posix_host::noteTemporaryFile(const char* path) {
+  temporaryKept = 0;
+  const size_t n = strlen(path);
+  if (n >= sizeof temporaryPath) return;
+  memcpy(temporaryPath, path, n + 1);
+  temporaryKept = 1;
+}
+
+void posix_host::forgetTemporaryFile() { temporaryKept = 0; }
+
+bool posix_host::takeReadLease(int fd) {
+  int slot = -1;
+  for (int i = 0; i < kLeases; ++i)
+    if (leasedFiles[i] < 0) slot = i;
+  if (slot < 0) return false;
+  // The handler comes first: a break that comes at once is not lost.
+  struct sigaction action = {};
+  action.sa_sigaction = onLeaseBreak;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(kLeaseSignal, &action, nullptr);
+  brokenLeases[slot] = -1;
+  leasedFiles[slot] = fd;
+  if (fcntl(fd, F_SETSIG, kLeaseSignal) == 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0) return true;
+  leasedFiles[slot] = -1;
+  return false;
+}
+
+bool posix_host::leaseBroken(int fd) {
+  for (int i = 0; i < kLeases; ++i)
+    if (leasedFiles[i] == fd && brokenLeases[i] == fd) return true;
+  return false;
+}
+
+void posix_host::forgetLease(int fd) {
+  for (int i = 0; i < kLeases; ++i) {
+    if (leasedFiles[i] != fd) continue;
+    leasedFiles[i] = -1;
+    brokenLeases[i] = -1;
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+  }
+}
 
 void posix_host::installSignalHandlers() {
   sigemptyset(&handledSignals);

@@ -231,8 +231,14 @@ void windows_host::closeAllFiles() {
 bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   wchar_t path[kPathUnits];
   if (!windowsPath(name, path, error)) return false;
-  HANDLE file = CreateFileW(path, GENERIC_READ, kShareReadWrite, nullptr, OPEN_EXISTING,
+  // No other program may write the file while it is read; one that has it
+  // open for writing already is let be, and the times tell what they can.
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
+    file = CreateFileW(path, GENERIC_READ, kShareReadWrite, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   if (!keepIfPlainFile(file, false, handle, error)) return false;
   refuseIfScreenFile(file, name);
   snapshotOf(file, snapshots[handle - kFirstHandle]);
@@ -240,12 +246,6 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
 }
 
 namespace {
-
-// The empty file that dosDeleteEmpty removed last, found at the DOS name
-// under this entry: the new file takes the entry's own spelling (t.bin stays
-// t.bin), as a create that replaces the entry would have kept it.
-char replacedName[windows_host::kPathUnits];
-wchar_t replacedPath[kPathUnits];
 
 // The path with its last component spelled as the entry found there is.
 bool entrySpelling(const wchar_t* path, wchar_t* out) {
@@ -284,64 +284,12 @@ HANDLE openResultEntry(const wchar_t* path, DWORD access, BY_HANDLE_FILE_INFORMA
 
 }  // namespace
 
-bool dosFindResult(const char* name, uint32_t& length, uint16_t& error) {
-  wchar_t path[kPathUnits];
-  if (!windowsPath(name, path, error)) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  HANDLE file = openResultEntry(path, 0, info, error);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  refuseIfScreenFile(file, name);
-  CloseHandle(file);
-  length = info.nFileSizeHigh != 0 ? 0xFFFFFFFFu : info.nFileSizeLow;
-  return true;
-}
-
-// Removes the empty file through the very handle that found it empty,
-// writable and with one name, so no file that takes the name meanwhile is
-// ever removed.
-bool dosDeleteEmpty(const char* name, uint16_t& error) {
-  wchar_t path[kPathUnits];
-  if (!windowsPath(name, path, error)) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  HANDLE file = openResultEntry(path, DELETE, info, error);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  refuseIfScreenFile(file, name);
-  if (info.nFileSizeHigh != 0 || info.nFileSizeLow != 0) {
-    CloseHandle(file);
-    error = kFileNotEmpty;
-    return false;
-  }
-  if (info.nNumberOfLinks != 1 || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
-    CloseHandle(file);
-    error = kAccessDenied;
-    return false;
-  }
-  wchar_t spelled[kPathUnits];
-  const bool spelling = entrySpelling(path, spelled);
-  FILE_DISPOSITION_INFO disposition = {TRUE};
-  const bool deleted = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
-  const DWORD failure = GetLastError();
-  CloseHandle(file);
-  if (!deleted) return failWith(failure, error);
-  size_t n = strlen(name);
-  if (spelling && n < sizeof replacedName) {
-    memcpy(replacedName, name, n + 1);
-    memcpy(replacedPath, spelled, sizeof replacedPath);
-  }
-  return true;
-}
-
 // Function 5Bh: CREATE_NEW, which fails on anything at the name, a link
 // included.  A file there is "exists"; anything else is nothing to write
 // through.
 bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   wchar_t path[kPathUnits];
-  if (replacedPath[0] != 0 && strcmp(name, replacedName) == 0) {
-    memcpy(path, replacedPath, sizeof path);
-    replacedPath[0] = 0;
-  } else if (!windowsPath(name, path, error)) {
-    return false;
-  }
+  if (!windowsPath(name, path, error)) return false;
   HANDLE file = createAt(path, CREATE_NEW, 0);
   if (file != INVALID_HANDLE_VALUE) return keepIfPlainFile(file, true, handle, error);
   const DWORD failure = GetLastError();
@@ -460,4 +408,256 @@ bool dosIsSameFile(uint16_t handle, const char* name) {
                     windows_host::sameFile(windows_host::identityOf(opened), windows_host::identityOf(named));
   CloseHandle(named);
   return same;
+}
+
+// --- Results put in place whole -------------------------------------------------
+//
+// The result is made under a name of its own, marked for deletion at once,
+// so that a run that ends without placing it (Ctrl-C, a kill) leaves
+// nothing; placing takes the mark off and moves it to its name with
+// MoveFileExW, which never replaces a file there.  The file the user allowed
+// to replace is moved aside through the handle that found it, the result
+// moved to the free name, and the old file deleted through that handle.
+
+namespace {
+
+FileStamp stampOf(const ReadSnapshot& s) {
+  FileStamp stamp = {};
+  memcpy(stamp.words, &s.identity.volume, 8);
+  memcpy(stamp.words + 2, s.identity.id, 16);
+  memcpy(stamp.words + 6, &s.size.QuadPart, 8);
+  memcpy(stamp.words + 8, &s.written.QuadPart, 8);
+  memcpy(stamp.words + 10, &s.changed.QuadPart, 8);
+  return stamp;
+}
+
+bool sameText(const wchar_t* a, const wchar_t* b) {
+  return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
+// The file open on `file` is the entry at `path` itself, not one that a
+// link there leads to: its final path is the directory's final path and the
+// entry's name.  (Wine shows a Unix link as its target: only the target's
+// path tells.)  Where neither path can be had, the attributes have said it.
+bool isEntryItself(HANDLE file, const wchar_t* path) {
+  wchar_t full[kPathUnits], finalPath[kPathUnits], directoryPath[kPathUnits];
+  wchar_t* namePart = nullptr;
+  DWORD n = GetFullPathNameW(path, kPathUnits, full, &namePart);
+  if (n == 0 || n >= kPathUnits || namePart == nullptr) return true;
+  n = GetFinalPathNameByHandleW(file, finalPath, kPathUnits, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= kPathUnits) return true;
+  wchar_t name[kPathUnits];
+  wcscpy(name, namePart);
+  *namePart = 0;
+  HANDLE directory = CreateFileW(full, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) return true;
+  n = GetFinalPathNameByHandleW(directory, directoryPath, kPathUnits, FILE_NAME_NORMALIZED);
+  CloseHandle(directory);
+  if (n == 0 || n + wcslen(name) + 2 >= kPathUnits) return true;
+  if (directoryPath[n - 1] != L'\\') wcscat(directoryPath, L"\\");
+  wcscat(directoryPath, name);
+  return sameText(directoryPath, finalPath);
+}
+
+bool markForDeletion(HANDLE file, bool deleted) {
+  FILE_DISPOSITION_INFO disposition = {static_cast<BOOLEAN>(deleted ? TRUE : FALSE)};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// Gives the file open on `file` the name `path` (made full), replacing none.
+bool renameByHandle(HANDLE file, const wchar_t* path) {
+  wchar_t full[kPathUnits];
+  DWORD n = GetFullPathNameW(path, kPathUnits, full, nullptr);
+  if (n == 0 || n >= kPathUnits) return false;
+  alignas(FILE_RENAME_INFO) BYTE buffer[sizeof(FILE_RENAME_INFO) + kPathUnits * sizeof(wchar_t)];
+  FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer);
+  memset(buffer, 0, sizeof buffer);
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(n * sizeof(wchar_t));
+  memcpy(rename->FileName, full, (n + 1) * sizeof(wchar_t));
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, sizeof buffer);
+}
+
+// Under Wine a Unix link to nowhere is neither opened nor listed, yet a
+// create that takes only a free name meets it.  So where the name is found
+// free under Wine, an empty file is made there and goes again at once (it
+// is deleted when it is closed).
+bool heldByHiddenEntry(const wchar_t* path) {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return false;
+  HANDLE probe = CreateFileW(path, GENERIC_READ | DELETE, kShareAll, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return false;
+  }
+  const DWORD failure = GetLastError();
+  return failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS;
+}
+
+void closeFound(ResultPlace& place) {
+  uint16_t ignored;
+  if (place.found != kNoHandle) dosClose(place.found, ignored);
+  place.found = kNoHandle;
+}
+
+// Whether the file found at the name is still there and as it was (asked),
+// or still empty, writable and of one name (empty).
+bool stillFound(const ResultPlace& place, HANDLE found, const wchar_t* path, uint16_t& error) {
+  BY_HANDLE_FILE_INFORMATION info;
+  uint16_t ignored;
+  HANDLE named = openResultEntry(path, 0, info, ignored);
+  error = kFileChanged;
+  if (named == INVALID_HANDLE_VALUE) return false;
+  const bool same = windows_host::sameFile(windows_host::identityOf(named), windows_host::identityOf(found));
+  CloseHandle(named);
+  ReadSnapshot now;
+  if (!same || !snapshotOf(found, now)) return false;
+  if (place.replaces == kReplacesAsked) {
+    const FileStamp stamp = stampOf(now);
+    return memcmp(stamp.words, place.foundStamp.words, sizeof stamp.words) == 0;
+  }
+  if (now.size.QuadPart != 0) return false;
+  if (info.nNumberOfLinks != 1 || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    error = kAccessDenied;
+    return false;
+  }
+  return true;
+}
+
+bool moveToFreeName(const wchar_t* from, const wchar_t* to, uint16_t& error) {
+  if (MoveFileExW(from, to, 0)) return true;
+  const DWORD failure = GetLastError();
+  if (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS) {
+    error = kFileExists;
+    return false;
+  }
+  return failWith(failure, error);
+}
+
+}  // namespace
+
+bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error) {
+  place.found = kNoHandle;
+  wchar_t path[kPathUnits];
+  if (!windowsPath(place.name, path, error)) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  HANDLE file = openResultEntry(path, GENERIC_READ | DELETE, info, error);
+  if (file == INVALID_HANDLE_VALUE && error == kAccessDenied) {
+    file = openResultEntry(path, GENERIC_READ, info, error);  // it cannot be replaced then
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    // Nothing opens there, yet something may hold the name: a link to
+    // nowhere, which Wine shows as no file at all.
+    if (error == kFileNotFound && heldByHiddenEntry(path)) error = kAccessDenied;
+    return false;
+  }
+  if (!isEntryItself(file, path)) {
+    CloseHandle(file);
+    error = kAccessDenied;  // a link that Wine shows as its target
+    return false;
+  }
+  refuseIfScreenFile(file, place.name);
+  length = info.nFileSizeHigh != 0 ? 0xFFFFFFFFu : info.nFileSizeLow;
+  ReadSnapshot snapshot;
+  snapshotOf(file, snapshot);
+  place.foundStamp = stampOf(snapshot);
+  return handleFrom(file, place.found, error);
+}
+
+bool dosClearResultName(ResultPlace& place, uint16_t& error) {
+  HANDLE found = fileOf(place.found);
+  if (place.replaces != kReplacesEmpty || found == nullptr) return true;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(found, &info)) return failWith(GetLastError(), error);
+  if (info.nFileSizeHigh != 0 || info.nFileSizeLow != 0) {
+    error = kFileNotEmpty;
+    return false;
+  }
+  if (info.nNumberOfLinks != 1 || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    error = kAccessDenied;
+    return false;
+  }
+  return true;
+}
+
+bool dosCreateResult(ResultPlace& place, uint16_t& error) {
+  const unsigned long pid = GetCurrentProcessId();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    if (attempt == 0) {
+      wsprintfA(suffix, ".%lu.TMP", pid);
+    } else {
+      wsprintfA(suffix, ".%lu-%d.TMP", pid, attempt);
+    }
+    const size_t n = strlen(place.name);
+    if (n + strlen(suffix) + 1 > kTemporaryNameSize) return failWith(ERROR_FILENAME_EXCED_RANGE, error);
+    memcpy(place.temporaryName, place.name, n);
+    memcpy(place.temporaryName + n, suffix, strlen(suffix) + 1);
+    wchar_t path[kPathUnits];
+    if (!windowsPath(place.temporaryName, path, error)) return false;
+    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD failure = GetLastError();
+      if (failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS) continue;
+      return failWith(failure, error);
+    }
+    markForDeletion(file, true);  // until it is placed
+    return keepIfPlainFile(file, true, place.handle, error);
+  }
+  return failWith(ERROR_FILE_EXISTS, error);
+}
+
+bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
+  HANDLE result = fileOf(place.handle);
+  if (result == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
+  wchar_t temporary[kPathUnits], path[kPathUnits];
+  if (!windowsPath(place.temporaryName, temporary, error) || !windowsPath(place.name, path, error)) return false;
+  // From here on the result is kept, placed or not.
+  if (!markForDeletion(result, false)) return failWith(GetLastError(), error);
+  HANDLE found = fileOf(place.found);
+  if (place.replaces == kReplacesNothing || found == nullptr) {
+    closeFound(place);
+    return moveToFreeName(temporary, path, error);
+  }
+  // Of the runs that asked about one file, the one that holds its lock
+  // replaces it while it is still that file; the others then find another.
+  OVERLAPPED whole = {};
+  const bool locked = LockFileEx(found, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+  bool placed = stillFound(place, found, path, error);
+  // The result takes the entry's own spelling (t.bin stays t.bin).
+  wchar_t spelled[kPathUnits];
+  if (placed && entrySpelling(path, spelled)) wcscpy(path, spelled);
+  if (placed) {
+    wchar_t aside[kPathUnits];
+    const size_t n = wcslen(temporary);
+    placed = n + 5 < kPathUnits;
+    if (placed) {
+      wcscpy(aside, temporary);
+      wcscat(aside, L".OLD");
+      placed = renameByHandle(found, aside);
+      if (!placed) failWith(GetLastError(), error);
+    }
+    if (placed && !moveToFreeName(temporary, path, error)) {
+      renameByHandle(found, path);  // the old file back at its name
+      placed = false;
+    }
+    if (placed) markForDeletion(found, true);
+  }
+  if (locked) UnlockFileEx(found, 0, MAXDWORD, MAXDWORD, &whole);
+  closeFound(place);
+  return placed;
+}
+
+bool dosDropResult(ResultPlace& place, uint16_t& error) {
+  closeFound(place);
+  HANDLE result = fileOf(place.handle);
+  const bool dropped = result != nullptr && markForDeletion(result, true);
+  const DWORD failure = GetLastError();
+  dosClose(place.handle, error);
+  return dropped || failWith(failure, error);
 }

@@ -2,7 +2,7 @@
 // letters, '\' (and '/') between the components, a trailing '.' dropped,
 // case ignored.  What it reads differently is refused here: the names of
 // devices, which Windows, like DOS, finds under any extension and in any
-// directory, and the device namespaces (\\.\, \\?\), which reach disks,
+// directory, and the device namespaces (\\.\, \\?\, \??\), which reach disks,
 // pipes and devices under other names.
 #include "platform/shared/cp437.h"
 #include "windows_host.h"
@@ -37,11 +37,21 @@ bool isDeviceName(const char* component, size_t length) {
   return false;
 }
 
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// \\.\, \\?\ and the object manager's \??\, which Windows reads as \\?\.
+bool isDeviceNamespace(const char* name) {
+  if (isSeparator(name[0]) && isSeparator(name[1]) && (name[2] == '.' || name[2] == '?') &&
+      isSeparator(name[3])) {
+    return true;
+  }
+  return isSeparator(name[0]) && name[1] == '?' && name[2] == '?' && isSeparator(name[3]);
+}
+
 }  // namespace
 
 bool windows_host::windowsPath(const char* dosName, wchar_t* out, uint16_t& error) {
-  if ((dosName[0] == '\\' || dosName[0] == '/') && (dosName[1] == '\\' || dosName[1] == '/') &&
-      (dosName[2] == '.' || dosName[2] == '?') && (dosName[3] == '\\' || dosName[3] == '/')) {
+  if (isDeviceNamespace(dosName)) {
     error = kAccessDenied;
     return false;
   }
