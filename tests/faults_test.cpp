@@ -651,7 +651,13 @@ TEST_P(WrongFile, NoSuccessAndNothingLost) {
     shown.transcript = teletypeTranscript(r.stderrBytes);
     EXPECT_EQ(r.stdoutBytes, "");
   } else if (!c.terminal) {
-    EXPECT_EQ(r.stderrBytes, "");
+    // off the screen only the one line that names the command to run next
+    std::string err = r.stderrBytes;
+    if (err.find("  mirzel --check ") != std::string::npos || err.find("  mirzel --repair ") != std::string::npos) {
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      err.clear();
+    }
+    EXPECT_EQ(err, "");
   }
   if (c.screen == Screen::kNowhere) {
     EXPECT_EQ(r.stdoutBytes + r.stderrBytes, "");
