@@ -16,7 +16,7 @@ ROOT=$(pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 
-PACKAGES="cmake g++ make pkg-config libgtest-dev libvterm-dev libbenchmark-dev dosbox
+PACKAGES="cmake g++ make pkg-config libgtest-dev libvterm-dev libbenchmark-dev dosbox zlib1g-dev
   clang libclang-rt-14-dev sharutils xxd time groff-base man-db zip unzip vim dpkg-dev lintian
   git nano vim-editorconfig dos2unix tmux
   g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user googletest

@@ -14,7 +14,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${MIRZEL_FUZZ_BUILD:-$ROOT/build-fuzz}
 WORK=${MIRZEL_FUZZ_WORK:-$BUILD/fuzz-runs}
 JOBS=$(nproc 2>/dev/null || echo 2)
-TARGETS="option_scanner text_form_decode round_trip decode_kernels"
+TARGETS="option_scanner text_form_decode round_trip decode_kernels bps_reader ips_reader"
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMIRZEL_FUZZ=ON -DMIRZEL_TESTS=OFF -DMIRZEL_DOS=OFF -DMIRZEL_WINDOWS=OFF -DMIRZEL_BENCH=OFF \

@@ -9,7 +9,7 @@ OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 status=0
 for src in "$ROOT"/src/frame/*.cpp "$ROOT"/src/cmdline/*.cpp "$ROOT"/src/textform/*.cpp \
-           "$ROOT"/src/editing/*.cpp; do
+           "$ROOT"/src/editing/*.cpp "$ROOT"/src/patch/*.cpp; do
   [ -e "$src" ] || continue
   if ! "$CXX" -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
        -fno-asynchronous-unwind-tables -Wall \

@@ -4,6 +4,7 @@
 #define MIRZEL_KERNELS_ARCH_H
 
 #include "kernels/kernels.h"
+#include "patch/crc32.h"
 #include "textform/decode_bulk.h"
 #include "textform/encode_bulk.h"
 
@@ -15,5 +16,9 @@ bool cpuRunsVectorKernel(Kernel kernel);
 // vector kernel hands what it leaves to decodeBulkPortable itself.
 EncodeBulkKernel vectorEncodeKernel(Kernel kernel);
 DecodeBulkKernel vectorDecodeKernel(Kernel kernel);
+
+// The patch room's CRC32 kernel that goes with a vector kernel the CPU
+// runs; nullptr where the portable CRC32 serves.
+Crc32Kernel vectorCrc32Kernel(Kernel kernel);
 
 #endif

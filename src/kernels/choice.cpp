@@ -58,6 +58,12 @@ EncodeBulkKernel chooseEncodeBulkKernel() {
   return vectorEncodeKernel(kernel);
 }
 
+Crc32Kernel chooseCrc32Kernel() {
+  const Kernel kernel = chosenKernel();
+  if (kernel == kKernelNamed || kernel == kKernelPortable) return nullptr;
+  return vectorCrc32Kernel(kernel);
+}
+
 DecodeBulkKernel chooseDecodeBulkKernel() {
   const Kernel kernel = chosenKernel();
   if (kernel == kKernelNamed) return nullptr;

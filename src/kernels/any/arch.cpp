@@ -8,3 +8,5 @@ bool cpuRunsVectorKernel(Kernel) { return false; }
 EncodeBulkKernel vectorEncodeKernel(Kernel) { return encodeBulkPortable; }
 
 DecodeBulkKernel vectorDecodeKernel(Kernel) { return decodeBulkPortable; }
+
+Crc32Kernel vectorCrc32Kernel(Kernel) { return nullptr; }

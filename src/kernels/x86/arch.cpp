@@ -28,6 +28,10 @@ EncodeBulkKernel vectorEncodeKernel(Kernel kernel) {
   return kernel == kKernelAvx2 ? encodeBulkAvx2 : encodeBulkSsse3;
 }
 
+// The carry-less-multiply CRC32 goes with either vector kernel, where the
+// CPU has PCLMULQDQ.
+Crc32Kernel vectorCrc32Kernel(Kernel) { return cpuFeatures().pclmul ? crc32Clmul : nullptr; }
+
 DecodeBulkKernel vectorDecodeKernel(Kernel kernel) {
   return kernel == kKernelAvx2 ? decodeBulkAvx2 : decodeBulkSsse3;
 }

@@ -9,7 +9,7 @@
 #include <stdint.h>
 
 struct CpuFeatures {
-  bool ssse3, popcnt, avx2;
+  bool ssse3, popcnt, avx2, pclmul;
 };
 
 // The register state that the operating system saves (XCR0).
@@ -20,11 +20,12 @@ inline uint64_t savedRegisterStates() {
 }
 
 inline CpuFeatures readCpuFeatures() {
-  CpuFeatures f = {false, false, false};
+  CpuFeatures f = {false, false, false, false};
   unsigned eax, ebx, ecx, edx;
   if (!__get_cpuid_count(1, 0, &eax, &ebx, &ecx, &edx)) return f;
   f.ssse3 = (ecx & bit_SSSE3) != 0;
   f.popcnt = (ecx & bit_POPCNT) != 0;
+  f.pclmul = (ecx & bit_PCLMUL) != 0;
   const bool osSavesYmm = (ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0 &&
                           (savedRegisterStates() & 6) == 6;  // the XMM and the YMM state
   if (osSavesYmm && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) {

@@ -6,10 +6,14 @@
 
 #include "textform/decode_bulk.h"
 #include "textform/encode_bulk.h"
+#include "patch/crc32.h"
 
 void encodeBulkSsse3(EncodeBulkRun& run);
 void encodeBulkAvx2(EncodeBulkRun& run);
 void decodeBulkSsse3(DecodeBulkRun& run);
 void decodeBulkAvx2(DecodeBulkRun& run);
+
+// The patch room's CRC32 by carry-less multiplication (PCLMULQDQ).
+uint32_t crc32Clmul(uint32_t crc, const uint8_t* data, uint32_t size);
 
 #endif
