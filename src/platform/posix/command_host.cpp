@@ -242,3 +242,80 @@ bool command_host::replaceInPlace(const char* name, const FileRead& file, const 
   }
   return true;
 }
+
+command_host::NameKind command_host::nameKind(const char* name) {
+  char path[PATH_MAX];
+  uint16_t error;
+  struct stat st;
+  if (!pathOf(name, path, error) || lstat(path, &st) != 0) return NameKind::kNothing;
+  if (S_ISLNK(st.st_mode)) return NameKind::kLink;
+  return S_ISREG(st.st_mode) ? NameKind::kFile : NameKind::kOther;
+}
+
+bool command_host::writeNewFile(const char* name, const uint8_t* bytes, size_t length, bool& taken,
+                                char* shownName, size_t shownSize, uint16_t& error) {
+  taken = false;
+  char dosName[PATH_MAX];
+  char path[PATH_MAX];
+  dosNameOf(name, dosName, sizeof dosName);
+  if (!posix_host::hostPath(dosName, posix_host::FinalName::kMayBeNew, path, sizeof path, error)) {
+    return false;
+  }
+  snprintf(shownName, shownSize, "%s", path);
+  struct stat st;
+  const auto takenAt = [&]() {
+    return lstat(path, &st) == 0 && !(S_ISREG(st.st_mode) && st.st_size == 0);
+  };
+  if (takenAt()) {
+    taken = true;
+    return false;
+  }
+  // the bytes under a name of their own in the same directory, flushed
+  char temporary[PATH_MAX + 16];
+  const char* slash = strrchr(path, '/');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  snprintf(temporary, sizeof temporary, "%.*s.mirzel-XXXXXX", directoryLength, path);
+  const int fd = mkostemp(temporary, O_CLOEXEC);
+  if (fd < 0) {
+    error = posix_host::dosErrorFromErrno(errno);
+    return false;
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  bool ok = writeAll(fd, bytes, length) && fchmod(fd, 0666 & ~mask) == 0 && fsync(fd) == 0;
+  int saved = errno;
+  if (close(fd) != 0 && ok) ok = false, saved = errno;
+  // put at the name, never over a file that has taken it meanwhile
+  if (ok && renameat2(AT_FDCWD, temporary, AT_FDCWD, path, RENAME_NOREPLACE) != 0) {
+    saved = errno;
+    ok = false;
+    if (saved == EINVAL || saved == ENOSYS || saved == ENOTSUP) {
+      // a file system without it: a second name, then the first one goes
+      ok = link(temporary, path) == 0;
+      saved = errno;
+      if (ok) unlink(temporary);
+    }
+    if (!ok && saved == EEXIST) {
+      if (takenAt()) {
+        taken = true;
+      } else {
+        // the empty file at the name is replaced
+        ok = rename(temporary, path) == 0;
+        saved = errno;
+      }
+    }
+  }
+  if (!ok) {
+    unlink(temporary);
+    if (!taken) error = posix_host::dosErrorFromErrno(saved);
+    return false;
+  }
+  char directory[PATH_MAX];
+  snprintf(directory, sizeof directory, "%.*s", directoryLength, path);
+  const int dirFd = open(directoryLength == 0 ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
+}
