@@ -18,7 +18,7 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 
 PACKAGES="cmake g++ make pkg-config libgtest-dev libvterm-dev libbenchmark-dev dosbox zlib1g-dev
   clang libclang-rt-14-dev sharutils xxd time groff-base man-db zip unzip vim dpkg-dev lintian
-  git nano vim-editorconfig dos2unix tmux
+  git nano vim-editorconfig dos2unix tmux strace
   g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user googletest
   g++-mingw-w64-x86-64-posix wine wine64"
 missing=""
