@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -88,6 +89,16 @@ bool copyBackup(const char* backup, const command_host::FileRead& file, const st
   return ok;
 }
 
+// The whole 2 MB pages inside a large buffer are made 2 MB at a time as
+// they are first written: a file of 16 MB is read with a few faults instead
+// of thousands.
+void adviseLargePages(uint8_t* bytes, size_t size) {
+  const uintptr_t page = 2u << 20;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(bytes) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(bytes) + size) & ~(page - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 bool linkImpossible(int e) {
   return e == EPERM || e == EXDEV || e == ENOTSUP || e == EOPNOTSUPP || e == EMLINK || e == ENOSYS;
 }
@@ -121,6 +132,7 @@ bool command_host::readFile(const char* name, size_t most, FileRead& file, uint1
     error = 8;
     return false;
   }
+  adviseLargePages(file.bytes, static_cast<size_t>(st.st_size) + 1);
   for (;;) {
     uint16_t got;
     const size_t room = static_cast<size_t>(st.st_size) + 1 - file.length;
@@ -156,7 +168,11 @@ bool command_host::fileIsThere(const char* name) {
   return pathOf(name, path, error) && stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-uint8_t* command_host::memory(size_t size) { return static_cast<uint8_t*>(malloc(size + 1)); }
+uint8_t* command_host::memory(size_t size) {
+  uint8_t* bytes = static_cast<uint8_t*>(malloc(size + 1));
+  if (bytes != nullptr) adviseLargePages(bytes, size + 1);
+  return bytes;
+}
 
 void command_host::writeOutput(const char* text) { writeLine(1, text); }
 void command_host::writeError(const char* text) { writeLine(2, text); }
