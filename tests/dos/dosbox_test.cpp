@@ -97,6 +97,16 @@ class DosBoxTest : public ::testing::Test {
   RunResult linuxRun(const std::vector<std::string>& args, const std::vector<Step>& script = {}) {
     return mirzel_test::runInTerminal(args, linuxDir.path(), script);
   }
+  // The same with standard error elsewhere: the line that the Linux program
+  // adds there after a failed conversion back is not the DOS program's.
+  RunResult linuxScreenRun(const std::vector<std::string>& args, const std::vector<Step>& script = {}) {
+    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>/dev/null", mirzel_test::mirzelBinary()};
+    shell.insert(shell.end(), args.begin(), args.end());
+    mirzel_test::RunOptions o;
+    o.binary = "/bin/sh";
+    o.argv0 = "sh";
+    return mirzel_test::runInTerminal(shell, linuxDir.path(), script, o);
+  }
 
   DosRun dosRun(const std::vector<DosStep>& steps) {
     DosRun run = runDosBox(dosDir.path(), steps);
@@ -526,7 +536,7 @@ TEST_F(DosBoxTest, DecoderDeletesOnlyItsOwnWrongLengthResultAsOnLinux) {
   for (size_t i = 0; i < commands.size(); ++i) {
     std::vector<Step> script;
     if (!commands[i].keys.empty()) script.push_back(mirzel_test::whenWaiting(commands[i].keys));
-    RunResult posix = linuxRun(commands[i].args, script);
+    RunResult posix = linuxScreenRun(commands[i].args, script);
     EXPECT_TRUE(sameEnd(dos.steps[i], posix)) << join(commands[i].args);
     EXPECT_EQ(dos.steps[i].exitCode, 1) << join(commands[i].args) << "\n" << dos.describe();
   }
