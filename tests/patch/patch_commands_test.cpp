@@ -381,6 +381,12 @@ TEST_F(PatchCommands, RefusalsLeaveEveryFileAsItWas) {
       {"ips_tail", {{"FILE.EXE", original}, {"BAD.IPS", ips(rec(0, "A"), "xy")}},
        {"--apply", "BAD.IPS", "FILE.EXE"},
        "BAD.IPS is a damaged patch: bytes after EOF other than none or three (at its byte 14)\n"},
+      {"ips_result_too_large", {{"FILE.EXE", original}, {"BIG.IPS", ips(rec(0xFFFFFF, "AB"))}},
+       {"--apply", "BIG.IPS", "FILE.EXE"},
+       "BIG.IPS: the result would hold 16,777,217 bytes: the most is 16,777,215; nothing was changed\n"},
+      {"show_with_the_wrong_file", {{"FILE.EXE", oneByte}}, {"--show", "GAME.BPS", "FILE.EXE"},
+       "FILE.EXE is not the file this patch was made for: it needs 5,000 bytes with CRC32 " +
+           hex8(crcOf(original)) + "h; FILE.EXE has 5,000 bytes, CRC32 " + hex8(crcOf(oneByte)) + "h\n"},
       {"not_a_patch", {{"FILE.EXE", original}, {"NOTE.TXT", "just text"}}, {"--apply", "NOTE.TXT", "FILE.EXE"},
        "NOTE.TXT is no patch that mirzel reads: it begins with neither BPS1 nor PATCH\n"},
       {"backup_in_the_way", {{"FILE.EXE", original}, {"FILE.EXE.BAK", "mine"}},
@@ -444,6 +450,20 @@ TEST_F(PatchCommands, RefusalsLeaveEveryFileAsItWas) {
   RunResult r = mirzel({"--patch", "GAME.FFF"});
   EXPECT_TRUE(exitedWith(r, 0)) << r.describe() << r.stderrBytes;
   EXPECT_TRUE(dir.read("GAME.BPS") == patch);
+}
+
+// An original dated otherwise than its form records: one line of warning,
+// and the patch is made all the same.
+TEST_F(PatchCommands, OriginalOfAnotherDateIsAWarning) {
+  const std::string original = program(3000);
+  writeOriginal("GAME.EXE", original);
+  dir.setModified("GAME.EXE", utc(1995, 1, 2, 3, 4, 6));
+  dir.write("GAME.FFF", formOf(atMessage(original, 0, "Taste druecken bitte"), original.size()));
+  RunResult r = mirzel({"--patch", "GAME.FFF"});
+  EXPECT_TRUE(exitedWith(r, 0)) << r.describe();
+  EXPECT_EQ(r.stderrBytes,
+            "warning: GAME.EXE is dated 1995-01-02 03:04:06, the text form records 1994-03-11 12:00:00\n");
+  EXPECT_TRUE(dir.exists("GAME.BPS"));
 }
 
 // ---- killed runs and a full disk ---------------------------------------------------
