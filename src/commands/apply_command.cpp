@@ -70,6 +70,7 @@ uint8_t applyPatch(const char* patchName, const char* fileName) {
     stamp.time = dosTime(read.line);
     dated = &stamp;
   }
+  nameLeftTemporaries(fileName);
   static Line done[1];
   clear(done[0]);
   add(done[0], kAppliedLine, fileName, grouped(report.targetSize).text,
@@ -98,6 +99,7 @@ uint8_t applyForm(const char* formName, bool newLength) {
                       makePatch(source, sourceSize, target, targetSize, f.originalName, h.date,
                                 h.time, made);
   const command_host::DosStamp stamp = {h.date, h.time};
+  nameLeftTemporaries(f.originalName);
   static Line done[1];
   clear(done[0]);
   add(done[0], kAppliedLine, f.originalName, grouped(targetSize).text,

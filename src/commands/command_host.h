@@ -91,6 +91,11 @@ NameKind nameKind(const char* name);
 bool writeNewFile(const char* name, const uint8_t* bytes, size_t length, bool& taken,
                   char* shownName, size_t shownSize, uint16_t& error);
 
+// The temporary files that a stopped run of the commands left in the
+// directory where `name` is or would be (its result never put in place):
+// `found` gets the name of each, as shown in messages.  None is removed.
+void leftTemporaries(const char* name, void (*found)(const char* temporary));
+
 }  // namespace command_host
 
 #endif

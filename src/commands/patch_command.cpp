@@ -16,6 +16,7 @@ namespace {
 uint8_t writePatch(const char* patchName, const MadePatch& made, const char* sourceName,
                    const uint8_t* source, uint32_t sourceSize, const uint8_t* target,
                    uint32_t targetSize) {
+  nameLeftTemporaries(patchName);
   char shown[4200];
   bool taken = false;
   uint16_t error = 0;

@@ -63,6 +63,10 @@ bool readPatch(const char* name, command_host::FileRead& patch);
 void sayPatchFailure(const char* patchName, const char* fileName, PatchStatus status,
                      const PatchReport& report);
 
+// Names on standard error each temporary file that a stopped run left
+// beside `name`; removes none.
+void nameLeftTemporaries(const char* name);
+
 }  // namespace commands
 
 #endif

@@ -292,3 +292,14 @@ void sayPatchFailure(const char* patchName, const char* fileName, PatchStatus st
 }
 
 }  // namespace commands
+
+namespace commands {
+namespace {
+
+void sayLeft(const char* temporary) { fail(kLeftTemporaryWarning, temporary); }
+
+}  // namespace
+
+void nameLeftTemporaries(const char* name) { command_host::leftTemporaries(name, sayLeft); }
+
+}  // namespace commands

@@ -59,6 +59,10 @@ const char kShowMetadataLine[] = "metadata: %s";
 const char kShowNoMetadataLine[] = "metadata: none";
 const char kShowFitsLine[] = "%s is the file this patch was made for";
 
+const char kLeftTemporaryWarning[] =
+    "warning: %s was left by a run of mirzel that was stopped before it was done: "
+    "it is not needed; remove it when no run is going";
+
 const char kChangesLine[] = "%s change%s";
 const char kNoChangesLine[] = "no change";
 const char kMoreChangesLine[] = "... %s more change%s not listed";

@@ -40,6 +40,8 @@ extern const char kShowIpsCutWhat[];
 extern const char kShowMetadataLine[];
 extern const char kShowNoMetadataLine[];
 extern const char kShowFitsLine[];
+// --- a stopped run's temporary file ---
+extern const char kLeftTemporaryWarning[];
 // --- the change list ---
 extern const char kChangesLine[];
 extern const char kNoChangesLine[];

@@ -466,6 +466,26 @@ TEST_F(PatchCommands, OriginalOfAnotherDateIsAWarning) {
   EXPECT_TRUE(dir.exists("GAME.BPS"));
 }
 
+// A temporary file that a stopped run left is named, never removed.
+TEST_F(PatchCommands, StoppedRunsTemporaryFileIsNamedAndKept) {
+  const std::string original = program(3000);
+  const std::string changed = atMessage(original, 0, "Taste druecken bitte");
+  writeOriginal("GAME.EXE", original);
+  dir.write("GAME.FFF", formOf(changed, original.size()));
+  dir.write(".mirzel-Ab12Cd", "half a result");
+  const std::string warning =
+      "warning: .mirzel-Ab12Cd was left by a run of mirzel that was stopped before it was done: it is "
+      "not needed; remove it when no run is going\n";
+  RunResult r = mirzel({"--patch", "GAME.FFF"});
+  EXPECT_TRUE(exitedWith(r, 0)) << r.describe();
+  EXPECT_EQ(r.stderrBytes, warning);
+  r = mirzel({"--apply", "GAME.BPS", "GAME.EXE"});
+  EXPECT_TRUE(exitedWith(r, 0)) << r.describe();
+  EXPECT_EQ(r.stderrBytes, warning);
+  EXPECT_TRUE(dir.read("GAME.EXE") == changed);
+  EXPECT_EQ(dir.read(".mirzel-Ab12Cd"), "half a result");
+}
+
 // ---- killed runs and a full disk ---------------------------------------------------
 
 // Runs the program under strace with `fault` injected; the exit status.

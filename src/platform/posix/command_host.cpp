@@ -3,6 +3,7 @@
 // standard streams, and a file replaced in place.
 #include "commands/command_host.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -334,4 +335,27 @@ bool command_host::writeNewFile(const char* name, const uint8_t* bytes, size_t l
     close(dirFd);
   }
   return true;
+}
+
+void command_host::leftTemporaries(const char* name, void (*found)(const char* temporary)) {
+  char dosName[PATH_MAX];
+  char path[PATH_MAX];
+  uint16_t error;
+  dosNameOf(name, dosName, sizeof dosName);
+  if (!posix_host::hostPath(dosName, posix_host::FinalName::kMayBeNew, path, sizeof path, error)) return;
+  const char* slash = strrchr(path, '/');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  char directory[PATH_MAX];
+  snprintf(directory, sizeof directory, "%.*s", directoryLength, path);
+  DIR* d = opendir(directoryLength == 0 ? "." : directory);
+  if (d == nullptr) return;
+  // the names that mkostemp gives: ".mirzel-" and six characters
+  while (const struct dirent* e = readdir(d)) {
+    if (strncmp(e->d_name, ".mirzel-", 8) != 0 || strlen(e->d_name) != 14) continue;
+    char left[PATH_MAX + 16];
+    snprintf(left, sizeof left, "%s%s", directory, e->d_name);
+    struct stat st;
+    if (lstat(left, &st) == 0 && S_ISREG(st.st_mode)) found(left);
+  }
+  closedir(d);
 }

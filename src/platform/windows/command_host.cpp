@@ -327,3 +327,31 @@ bool command_host::writeNewFile(const char* name, const uint8_t* bytes, size_t l
   }
   return true;
 }
+
+void command_host::leftTemporaries(const char* name, void (*found)(const char* temporary)) {
+  wchar_t path[windows_host::kPathUnits];
+  uint16_t error;
+  if (!pathOf(name, path, error)) return;
+  const wchar_t* slash = wcsrchr(path, L'\\');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  wchar_t pattern[windows_host::kPathUnits + 16];
+  swprintf(pattern, sizeof pattern / sizeof pattern[0], L"%.*ls~MZ*.TMP", directoryLength, path);
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(pattern, &data);
+  if (search == INVALID_HANDLE_VALUE) return;
+  // shown after the directory part of the name as given
+  size_t prefix = 0;
+  for (size_t i = 0; name[i] != 0; ++i) {
+    if (name[i] == '\\' || name[i] == '/' || name[i] == ':') prefix = i + 1;
+  }
+  // the names that the commands give: ~MZ, six hexadecimal digits, .TMP
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (wcslen(data.cFileName) != 13 || prefix > 4000) continue;
+    char left[4096];
+    memcpy(left, name, prefix);
+    for (int i = 0; i < 14; ++i) left[prefix + i] = static_cast<char>(data.cFileName[i]);
+    found(left);
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+}
