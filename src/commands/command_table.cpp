@@ -38,7 +38,7 @@ const WholeLineCommand kPatchCommands[] = {
     {"--apply", applyCommand,
      "mirzel --apply PATCH FILE   applies a BPS or IPS patch to FILE in place\r\n"},
     {"--show", showCommand,
-     "mirzel --show PATCH [FILE]  what a patch records and changes, without applying it\r\n"},
+     "mirzel --show PATCH [FILE]  what a patch records and changes, not applying it\r\n"},
 };
 
 const WholeLineCommand* wholeLineCommandNamed(const char* name) {
