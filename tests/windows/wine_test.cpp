@@ -831,5 +831,20 @@ TEST_F(WineTest, PatchCommandsMatchLinux) {
   EXPECT_EQ(wineDir.read("SMALL.BIN"), "abXYefgh***l");
 }
 
+// A temporary file that a stopped run of mirzel.exe left is named, never
+// removed, as on Linux.
+TEST_F(WineTest, StoppedRunsTemporaryFileIsNamedAndKept) {
+  put("OLD.BIN", "abcdefgh", utcTime(2001, 1, 1, 0, 0, 0));
+  put("NEW.BIN", "abcXefgh", utcTime(2001, 1, 1, 0, 0, 0));
+  wineDir.write("~MZ00AB01.TMP", "half a result");
+  RunResult w = winePipes({"--patch", "OLD.BIN", "NEW.BIN"}, wineDir.path());
+  EXPECT_TRUE(w.exited && w.exitCode == 0) << w.describe() << w.stderrBytes;
+  EXPECT_EQ(w.stderrBytes,
+            "warning: ~MZ00AB01.TMP was left by a run of mirzel that was stopped before it was done: it is "
+            "not needed; remove it when no run is going\r\n");
+  EXPECT_EQ(wineDir.read("~MZ00AB01.TMP"), "half a result");
+  EXPECT_TRUE(wineDir.exists("NEW.BPS"));
+}
+
 }  // namespace
 }  // namespace mirzel_wine_test
