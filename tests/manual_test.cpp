@@ -569,5 +569,75 @@ TEST_F(Manual, ReadmeAndManPageSayWhatTheManualSays) {
   }
 }
 
+// The messages of --patch, --apply and --show: every fixed piece of each
+// (between its %s and %u), wherever the manual's lines break it.
+TEST_F(Manual, QuotesEveryMessageOfThePatchCommands) {
+  auto collapsed = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      const bool blank = c == ' ' || c == '\r' || c == '\n';
+      if (blank && (out.empty() || out.back() == ' ')) continue;
+      out += blank ? ' ' : c;
+    }
+    return out;
+  };
+  const std::string text = collapsed(manual);
+  const std::string source = readFile(kSource + "/src/commands/patch_messages.cpp");
+  std::vector<std::string> messages;
+  for (size_t at = source.find("const char k"); at != std::string::npos; at = source.find("const char k", at + 1)) {
+    const size_t equals = source.find("= ", at);
+    if (source.compare(equals + 2, 1, "{") == 0) {
+      // a table of texts
+      for (size_t q = source.find('"', equals); q < source.find("};", equals); q = source.find('"', q + 1)) {
+        const size_t end = source.find('"', q + 1);
+        messages.push_back(source.substr(q + 1, end - q - 1));
+        q = end;
+      }
+      continue;
+    }
+    std::string message;
+    EXPECT_TRUE(stringLiterals(source, equals + 2, message)) << source.substr(at, 40);
+    messages.push_back(message);
+  }
+  EXPECT_GT(messages.size(), 30u);
+  for (const std::string& message : messages) {
+    std::string piece;
+    for (size_t i = 0; i <= message.size(); ++i) {
+      if (i == message.size() || message[i] == '%') {
+        const std::string p = collapsed(piece);
+        const size_t first = p.find_first_not_of(" ,.:;()-");
+        const std::string trimmed = first == std::string::npos ? "" : p.substr(first);
+        if (trimmed.size() >= 8) {
+          EXPECT_NE(text.find(trimmed), std::string::npos) << "the manual does not quote \"" << trimmed << "\"";
+        }
+        piece.clear();
+        if (i < message.size()) {
+          while (i + 1 < message.size() && !isalpha(static_cast<unsigned char>(message[i + 1]))) ++i;
+          ++i;  // the conversion's letter
+        }
+        continue;
+      }
+      piece += message[i];
+    }
+  }
+}
+
+// The three patch commands in the README, the manual and the manual page,
+// with the metadata line that a patch carries.
+TEST_F(Manual, ReadmeAndManPageDescribeThePatchCommands) {
+  const std::string readme = readFile(kSource + "/README.md");
+  const std::string manPage = readFile(kSource + "/doc/mirzel.1");
+  EXPECT_NE(readme.find("## Sharing a change"), std::string::npos);
+  for (const char* command : {"--patch", "--apply", "--show"}) {
+    EXPECT_NE(manual.find(std::string("mirzel ") + command), std::string::npos) << command;
+    EXPECT_NE(readme.find(std::string("mirzel ") + command), std::string::npos) << command;
+    EXPECT_NE(manPage.find(std::string(".B mirzel \\-\\-") + (command + 2)), std::string::npos) << command;
+  }
+  for (const char* fact : {"mirzel 1.0 GAME.EXE 28672 1994-03-11T12:00:00", "GAME.EXE.BAK", "IPS"}) {
+    EXPECT_NE(manual.find(fact), std::string::npos) << "MIRZELDC.TXT lacks: " << fact;
+    EXPECT_NE(readme.find(fact), std::string::npos) << "README.md lacks: " << fact;
+  }
+}
+
 }  // namespace
 }  // namespace mirzel_test

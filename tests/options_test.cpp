@@ -370,7 +370,8 @@ TEST_P(HostTails, ReadAsTheirUsersMeanThem) {
         names += commands.substr(at, commands.find(' ', commands.find(' ', at) + 1) - at) + "|";
         if (commands.find("\r\n", at) == std::string::npos) break;
       }
-      EXPECT_EQ(names, "mirzel --check|mirzel --repair|mirzel --strings|mirzel --find|mirzel --replace|")
+      EXPECT_EQ(names, "mirzel --check|mirzel --repair|mirzel --strings|mirzel --find|mirzel --replace|"
+                   "mirzel --patch|mirzel --apply|mirzel --show|")
           << showBytes(commands);
       break;
     }

@@ -49,6 +49,8 @@ void showRecord(const EditHeader& h) {
   }
 }
 
+}  // namespace
+
 // The name that decoding the form makes: its name part with the recorded
 // extension, in the current directory.
 void decodedName(const char* formName, const EditHeader& h, char* out, size_t size) {
@@ -66,6 +68,8 @@ void decodedName(const char* formName, const EditHeader& h, char* out, size_t si
   for (int i = 0; i < 3 && h.extension[i] != 0; ++i) out[n++] = h.extension[i];
   out[n] = 0;
 }
+
+namespace {
 
 // One change: where it is in the original and the form, the bytes of the
 // file beside the form, those the form stands for.

@@ -75,6 +75,27 @@ struct DosStamp {
 bool replaceInPlace(const char* name, const FileRead& file, const uint8_t* bytes, size_t length,
                     const DosStamp* stamp, ReplaceResult& result);
 
+// --- for --patch, --apply and --show ---
+
+// What is at a name, looked at without following a link.
+enum class NameKind { kNothing, kFile, kLink, kOther };
+NameKind nameKind(const char* name);
+
+// Writes a new file whole at `name` (in upper case, in the current
+// directory when the name has no directory): the bytes under a temporary
+// name in that directory, flushed to the disk, then put at the name without
+// replacing whatever has taken it meanwhile (an empty file there is
+// replaced).  `taken`: a non-empty file is at the name, nothing was written.
+// `shownName` gets the name as made.  False with a DOS error code otherwise;
+// nothing of the new file is left.
+bool writeNewFile(const char* name, const uint8_t* bytes, size_t length, bool& taken,
+                  char* shownName, size_t shownSize, uint16_t& error);
+
+// The temporary files that a stopped run of the commands left in the
+// directory where `name` is or would be (its result never put in place):
+// `found` gets the name of each, as shown in messages.  None is removed.
+void leftTemporaries(const char* name, void (*found)(const char* temporary));
+
 }  // namespace command_host
 
 #endif

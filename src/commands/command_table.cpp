@@ -7,6 +7,7 @@
 #include "commands/command_messages.h"
 #include "commands/command_text.h"
 #include "commands/commands.h"
+#include "commands/patch_commands.h"
 
 namespace commands {
 namespace {
@@ -23,6 +24,29 @@ const Command kCommands[] = {
     {"--replace", "--replace FORM OLD NEW [--at OFFSET] [--nul]", 2, true, true, replaceCommand,
      "mirzel --replace FORM OLD NEW [--at OFFSET] [--nul]  OLD by NEW, same length\r\n"},
 };
+
+// The commands that read their whole command line themselves.
+struct WholeLineCommand {
+  const char* name;
+  uint8_t (*run)(int count, const char* const* arguments);
+  const char* helpLine;
+};
+
+const WholeLineCommand kPatchCommands[] = {
+    {"--patch", patchCommand,
+     "mirzel --patch FORM [--]    writes NAME.BPS, the change in FORM as a patch\r\n"},
+    {"--apply", applyCommand,
+     "mirzel --apply PATCH FILE   applies a BPS or IPS patch to FILE in place\r\n"},
+    {"--show", showCommand,
+     "mirzel --show PATCH [FILE]  what a patch records and changes, not applying it\r\n"},
+};
+
+const WholeLineCommand* wholeLineCommandNamed(const char* name) {
+  for (const WholeLineCommand& c : kPatchCommands) {
+    if (strcmp(c.name, name) == 0) return &c;
+  }
+  return nullptr;
+}
 
 const Command* commandNamed(const char* name) {
   for (const Command& c : kCommands) {
@@ -41,11 +65,18 @@ const char* const kTextNames[2][2] = {{"TEXT", ""}, {"OLD", "NEW"}};
 }  // namespace
 
 const char* const kHelpLines[] = {kCommands[0].helpLine, kCommands[1].helpLine, kCommands[2].helpLine,
-                                  kCommands[3].helpLine, kCommands[4].helpLine, nullptr};
+                                  kCommands[3].helpLine, kCommands[4].helpLine,
+                                  kPatchCommands[0].helpLine, kPatchCommands[1].helpLine,
+                                  kPatchCommands[2].helpLine, nullptr};
 
-bool isCommand(const char* argument) { return commandNamed(argument) != nullptr; }
+bool isCommand(const char* argument) {
+  return commandNamed(argument) != nullptr || wholeLineCommandNamed(argument) != nullptr;
+}
 
 uint8_t runCommand(int count, const char* const* arguments) {
+  if (const WholeLineCommand* whole = wholeLineCommandNamed(arguments[0])) {
+    return whole->run(count, arguments);
+  }
   const Command& c = *commandNamed(arguments[0]);
   static CommandArguments a;
   memset(&a, 0, sizeof a);

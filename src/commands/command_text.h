@@ -72,6 +72,10 @@ void addReason(Line& line, const EditRepair& repair);
 // What the check says of the body, as --check's "body:" line (without it).
 void addBodyText(Line& line, const EditCheck& check);
 
+// The name that decoding the form of `formName` makes: its name part with
+// the extension its header line records, in the current directory.
+void decodedName(const char* formName, const EditHeader& h, char* out, size_t size);
+
 }  // namespace commands
 
 #endif

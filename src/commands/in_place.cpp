@@ -7,8 +7,14 @@ namespace commands {
 
 bool replaceFile(const char* name, const command_host::FileRead& file, const uint8_t* bytes,
                  size_t length, const Line* done, int count) {
+  return replaceFileDated(name, file, bytes, length, nullptr, done, count);
+}
+
+bool replaceFileDated(const char* name, const command_host::FileRead& file, const uint8_t* bytes,
+                      size_t length, const command_host::DosStamp* stamp, const Line* done,
+                      int count) {
   static command_host::ReplaceResult result;
-  if (command_host::replaceInPlace(name, file, bytes, length, nullptr, result)) {
+  if (command_host::replaceInPlace(name, file, bytes, length, stamp, result)) {
     for (int i = 0; i < count; ++i) writeOutput(done[i]);
     Line line;
     clear(line);

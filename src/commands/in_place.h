@@ -18,6 +18,12 @@ struct Line;
 bool replaceFile(const char* name, const command_host::FileRead& file, const uint8_t* bytes,
                  size_t length, const Line* done, int count);
 
+// The same with the file's date and time `stamp` (null: the time of the
+// write).
+bool replaceFileDated(const char* name, const command_host::FileRead& file, const uint8_t* bytes,
+                      size_t length, const command_host::DosStamp* stamp, const Line* done,
+                      int count);
+
 }  // namespace commands
 
 #endif

@@ -844,6 +844,92 @@ TEST_F(WineTest, FullDiskIsTheDiskFullMessage) {
   EXPECT_EQ(wineForm.size(), linuxForm.size());
 }
 
+// --patch, --apply and --show as on Linux: the same lines (the line ends
+// aside), exit codes, patches byte for byte, results with the same bytes and
+// dates; refusals that leave everything as it was.
+TEST_F(WineTest, PatchCommandsMatchLinux) {
+  auto lines = [](std::string s) {
+    for (size_t at; (at = s.find("\r\n")) != std::string::npos;) s.erase(at, 1);
+    return s;
+  };
+  std::mt19937 rng(9);
+  std::string original = randomBytes(rng, 40000, 0);
+  original.replace(10000, 20, "Press a key to go on");
+  std::string changed = original, longer = original;
+  changed.replace(10000, 20, "Taste druecken bitte");
+  longer.replace(10000, 20, "Bitte eine Taste druecken");
+  const time_t when = utcTime(1994, 3, 11, 12, 0, 0);
+  model::Settings settings;
+  auto formOf = [&](const std::string& data) {
+    std::string form = model::textFormOf(data, settings, "EXE", when);
+    // the header line records the original's length
+    model::HeaderFields f;
+    f.binaryLength = static_cast<uint32_t>(original.size());
+    f.date = model::dosDateOf(when);
+    f.time = model::dosTimeOf(when);
+    f.extension = "EXE";
+    return model::textFormWith(form.substr(model::kHeaderSize), f);
+  };
+  put("GAME.EXE", original, when);
+  put("COPY.EXE", original, when);
+  put("WRONG.EXE", changed, when);
+  put("BACKUP.EXE", original, when);
+  put("BACKUP.EXE.BAK", "mine", when);
+  put("GAME.FFF", formOf(changed), when);
+  put("LONG.FFF", formOf(longer), when);
+  put("LONG.EXE", original, when);
+  put("NEW.EXE", changed, when);
+  put("FIX.IPS", std::string("PATCH\x00\x00\x02\x00\x02XY\x00\x00\x08\x00\x00\x00\x03*EOF\x00\x00\x0c", 26), when);
+  put("SMALL.BIN", "abcdefghijklmnop", when);
+  for (TempDir* d : {&wineDir, &linuxDir}) d->makeDir("FOLDER.EXE");
+  const Args runs[] = {
+      {"--patch", "GAME.FFF"},
+      {"--patch", "LONG.FFF"},
+      {"--patch", "LONG.FFF", "--"},
+      {"--patch", "GAME.EXE", "new.exe"},
+      {"--patch", "GAME.FFF"},  // GAME.BPS is there now
+      {"--show", "GAME.BPS"},
+      {"--show", "GAME.BPS", "COPY.EXE"},
+      {"--apply", "GAME.BPS", "WRONG.EXE"},
+      {"--apply", "GAME.BPS", "BACKUP.EXE"},
+      {"--apply", "GAME.BPS", "FOLDER.EXE"},
+      {"--apply", "GAME.BPS", "COPY.EXE"},
+      {"--apply", "LONG.FFF", "--"},
+      {"--apply", "FIX.IPS", "SMALL.BIN"},
+      {"--show", "FIX.IPS"},
+  };
+  for (const Args& args : runs) {
+    RunResult w = winePipes(args, wineDir.path());
+    RunResult l = linuxPipes(args, linuxDir.path());
+    ASSERT_TRUE(w.exited && l.exited) << join(args) << "\n" << w.describe();
+    EXPECT_EQ(w.exitCode, l.exitCode) << join(args) << "\n" << w.stderrBytes;
+    EXPECT_EQ(lines(w.stdoutBytes), l.stdoutBytes) << join(args);
+    EXPECT_EQ(lines(w.stderrBytes), l.stderrBytes) << join(args);
+  }
+  EXPECT_TRUE(sameFiles({"COPY.EXE", "LONG.EXE", "GAME.EXE", "WRONG.EXE", "BACKUP.EXE"}));
+  EXPECT_TRUE(wineDir.read("COPY.EXE") == changed);
+  EXPECT_TRUE(wineDir.read("LONG.EXE") == longer);
+  EXPECT_EQ(wineDir.modified("COPY.EXE"), when);
+  EXPECT_TRUE(wineDir.read("WRONG.EXE") == changed);
+  EXPECT_TRUE(wineDir.read("BACKUP.EXE") == original);
+  EXPECT_EQ(wineDir.read("SMALL.BIN"), "abXYefgh***l");
+}
+
+// A temporary file that a stopped run of mirzel.exe left is named, never
+// removed, as on Linux.
+TEST_F(WineTest, StoppedRunsTemporaryFileIsNamedAndKept) {
+  put("OLD.BIN", "abcdefgh", utcTime(2001, 1, 1, 0, 0, 0));
+  put("NEW.BIN", "abcXefgh", utcTime(2001, 1, 1, 0, 0, 0));
+  wineDir.write("~MZ00AB01.TMP", "half a result");
+  RunResult w = winePipes({"--patch", "OLD.BIN", "NEW.BIN"}, wineDir.path());
+  EXPECT_TRUE(w.exited && w.exitCode == 0) << w.describe() << w.stderrBytes;
+  EXPECT_EQ(w.stderrBytes,
+            "warning: ~MZ00AB01.TMP was left by a run of mirzel that was stopped before it was done: it is "
+            "not needed; remove it when no run is going\r\n");
+  EXPECT_EQ(wineDir.read("~MZ00AB01.TMP"), "half a result");
+  EXPECT_TRUE(wineDir.exists("NEW.BPS"));
+}
+
 }  // namespace
 }  // namespace mirzel_wine_test
 

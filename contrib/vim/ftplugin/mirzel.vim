@@ -43,6 +43,7 @@ command! -buffer -nargs=1 MirzelGoto call mirzel#goto(<q-args>)
 command! -buffer -bar MirzelRoom call mirzel#echo_room()
 command! -buffer -nargs=+ -bang MirzelReplace call mirzel#replace_command(<bang>0, <f-args>)
 command! -buffer -bar MirzelRepair call mirzel#repair()
+command! -buffer -bar MirzelPatch call mirzel#patch#run()
 
 " n and N go on after :MirzelFind showing the byte they land on (unless n
 " or N is mapped already).
@@ -72,7 +73,7 @@ let b:undo_ftplugin = 'setlocal fixendofline< expandtab< textwidth< wrapmargin< 
       \ . ' | silent! delcommand -buffer MirzelOffset | silent! delcommand -buffer MirzelCheck'
       \ . ' | silent! delcommand -buffer MirzelFind | silent! delcommand -buffer MirzelGoto'
       \ . ' | silent! delcommand -buffer MirzelRoom | silent! delcommand -buffer MirzelReplace'
-      \ . ' | silent! delcommand -buffer MirzelRepair'
+      \ . ' | silent! delcommand -buffer MirzelRepair | silent! delcommand -buffer MirzelPatch'
       \ . ' | execute "autocmd! mirzel_buffer * <buffer>"'
       \ . join(map(s:mapped, '" | silent! nunmap <buffer> " . v:val'), '')
 unlet s:mapped

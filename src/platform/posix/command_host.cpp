@@ -3,12 +3,14 @@
 // standard streams, and a file replaced in place.
 #include "commands/command_host.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -88,6 +90,16 @@ bool copyBackup(const char* backup, const command_host::FileRead& file, const st
   return ok;
 }
 
+// The whole 2 MB pages inside a large buffer are made 2 MB at a time as
+// they are first written: a file of 16 MB is read with a few faults instead
+// of thousands.
+void adviseLargePages(uint8_t* bytes, size_t size) {
+  const uintptr_t page = 2u << 20;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(bytes) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(bytes) + size) & ~(page - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 bool linkImpossible(int e) {
   return e == EPERM || e == EXDEV || e == ENOTSUP || e == EOPNOTSUPP || e == EMLINK || e == ENOSYS;
 }
@@ -121,6 +133,7 @@ bool command_host::readFile(const char* name, size_t most, FileRead& file, uint1
     error = 8;
     return false;
   }
+  adviseLargePages(file.bytes, static_cast<size_t>(st.st_size) + 1);
   for (;;) {
     uint16_t got;
     const size_t room = static_cast<size_t>(st.st_size) + 1 - file.length;
@@ -156,7 +169,11 @@ bool command_host::fileIsThere(const char* name) {
   return pathOf(name, path, error) && stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-uint8_t* command_host::memory(size_t size) { return static_cast<uint8_t*>(malloc(size + 1)); }
+uint8_t* command_host::memory(size_t size) {
+  uint8_t* bytes = static_cast<uint8_t*>(malloc(size + 1));
+  if (bytes != nullptr) adviseLargePages(bytes, size + 1);
+  return bytes;
+}
 
 void command_host::writeOutput(const char* text) { writeLine(1, text); }
 void command_host::writeError(const char* text) { writeLine(2, text); }
@@ -241,4 +258,104 @@ bool command_host::replaceInPlace(const char* name, const FileRead& file, const 
     close(dirFd);
   }
   return true;
+}
+
+command_host::NameKind command_host::nameKind(const char* name) {
+  char path[PATH_MAX];
+  uint16_t error;
+  struct stat st;
+  if (!pathOf(name, path, error) || lstat(path, &st) != 0) return NameKind::kNothing;
+  if (S_ISLNK(st.st_mode)) return NameKind::kLink;
+  return S_ISREG(st.st_mode) ? NameKind::kFile : NameKind::kOther;
+}
+
+bool command_host::writeNewFile(const char* name, const uint8_t* bytes, size_t length, bool& taken,
+                                char* shownName, size_t shownSize, uint16_t& error) {
+  taken = false;
+  char dosName[PATH_MAX];
+  char path[PATH_MAX];
+  dosNameOf(name, dosName, sizeof dosName);
+  if (!posix_host::hostPath(dosName, posix_host::FinalName::kMayBeNew, path, sizeof path, error)) {
+    return false;
+  }
+  snprintf(shownName, shownSize, "%s", path);
+  struct stat st;
+  const auto takenAt = [&]() {
+    return lstat(path, &st) == 0 && !(S_ISREG(st.st_mode) && st.st_size == 0);
+  };
+  if (takenAt()) {
+    taken = true;
+    return false;
+  }
+  // the bytes under a name of their own in the same directory, flushed
+  char temporary[PATH_MAX + 16];
+  const char* slash = strrchr(path, '/');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  snprintf(temporary, sizeof temporary, "%.*s.mirzel-XXXXXX", directoryLength, path);
+  const int fd = mkostemp(temporary, O_CLOEXEC);
+  if (fd < 0) {
+    error = posix_host::dosErrorFromErrno(errno);
+    return false;
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  bool ok = writeAll(fd, bytes, length) && fchmod(fd, 0666 & ~mask) == 0 && fsync(fd) == 0;
+  int saved = errno;
+  if (close(fd) != 0 && ok) ok = false, saved = errno;
+  // put at the name, never over a file that has taken it meanwhile
+  if (ok && renameat2(AT_FDCWD, temporary, AT_FDCWD, path, RENAME_NOREPLACE) != 0) {
+    saved = errno;
+    ok = false;
+    if (saved == EINVAL || saved == ENOSYS || saved == ENOTSUP) {
+      // a file system without it: a second name, then the first one goes
+      ok = link(temporary, path) == 0;
+      saved = errno;
+      if (ok) unlink(temporary);
+    }
+    if (!ok && saved == EEXIST) {
+      if (takenAt()) {
+        taken = true;
+      } else {
+        // the empty file at the name is replaced
+        ok = rename(temporary, path) == 0;
+        saved = errno;
+      }
+    }
+  }
+  if (!ok) {
+    unlink(temporary);
+    if (!taken) error = posix_host::dosErrorFromErrno(saved);
+    return false;
+  }
+  char directory[PATH_MAX];
+  snprintf(directory, sizeof directory, "%.*s", directoryLength, path);
+  const int dirFd = open(directoryLength == 0 ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
+}
+
+void command_host::leftTemporaries(const char* name, void (*found)(const char* temporary)) {
+  char dosName[PATH_MAX];
+  char path[PATH_MAX];
+  uint16_t error;
+  dosNameOf(name, dosName, sizeof dosName);
+  if (!posix_host::hostPath(dosName, posix_host::FinalName::kMayBeNew, path, sizeof path, error)) return;
+  const char* slash = strrchr(path, '/');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  char directory[PATH_MAX];
+  snprintf(directory, sizeof directory, "%.*s", directoryLength, path);
+  DIR* d = opendir(directoryLength == 0 ? "." : directory);
+  if (d == nullptr) return;
+  // the names that mkostemp gives: ".mirzel-" and six characters
+  while (const struct dirent* e = readdir(d)) {
+    if (strncmp(e->d_name, ".mirzel-", 8) != 0 || strlen(e->d_name) != 14) continue;
+    char left[PATH_MAX + 16];
+    snprintf(left, sizeof left, "%s%s", directory, e->d_name);
+    struct stat st;
+    if (lstat(left, &st) == 0 && S_ISREG(st.st_mode)) found(left);
+  }
+  closedir(d);
 }

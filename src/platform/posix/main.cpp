@@ -9,6 +9,7 @@
 #include "frame/driver.h"
 #include "posix_host.h"
 #include "platform/shared/host_arguments.h"
+#include "patch/crc32.h"
 #ifdef MIRZEL_TEST_BUILD
 #include "kernels/kernels.h"
 #endif
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
 #ifdef MIRZEL_TEST_BUILD
   forceKernelOfTestEnvironment();
 #endif
+  // the patches' CRC32 through the kernel of the kernels chosen above
+  crc32UseKernel(chooseCrc32Kernel());
   posix_host::openStandardStreams();
   posix_host::installSignalHandlers();
   int count = argc - 1;

@@ -245,3 +245,113 @@ bool command_host::replaceInPlace(const char* name, const FileRead& file, const 
   }
   return true;
 }
+
+command_host::NameKind command_host::nameKind(const char* name) {
+  wchar_t path[windows_host::kPathUnits];
+  uint16_t error;
+  if (!pathOf(name, path, error)) return NameKind::kNothing;
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return NameKind::kNothing;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return NameKind::kLink;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return NameKind::kOther;
+  return NameKind::kFile;
+}
+
+namespace {
+
+// A file at `path` that holds something (or anything but a file).
+bool takenAt(const wchar_t* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return false;
+  if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  return data.nFileSizeHigh != 0 || data.nFileSizeLow != 0;
+}
+
+}  // namespace
+
+bool command_host::writeNewFile(const char* name, const uint8_t* bytes, size_t length, bool& taken,
+                                char* shownName, size_t shownSize, uint16_t& error) {
+  taken = false;
+  wchar_t path[windows_host::kPathUnits];
+  if (!pathOf(name, path, error)) return false;
+  size_t n = 0;
+  for (const char* p = name; *p != 0 && n + 1 < shownSize; ++p) shownName[n++] = *p;
+  shownName[n] = 0;
+  if (takenAt(path)) {
+    taken = true;
+    return false;
+  }
+  // the bytes under a name of their own in the same directory, flushed
+  wchar_t temporary[windows_host::kPathUnits + 32];
+  const wchar_t* slash = wcsrchr(path, L'\\');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  HANDLE out = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; attempt < 100 && out == INVALID_HANDLE_VALUE; ++attempt) {
+    swprintf(temporary, sizeof temporary / sizeof temporary[0], L"%.*ls~MZ%04X%02X.TMP", directoryLength,
+             path, static_cast<unsigned>(GetCurrentProcessId() & 0xFFFF), attempt);
+    out = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE, nullptr);
+    if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (out == INVALID_HANDLE_VALUE) {
+    error = windows_host::dosErrorFromWindows(GetLastError());
+    return false;
+  }
+  bool ok = true;
+  DWORD e = ERROR_SUCCESS;
+  for (size_t done = 0; ok && done < length;) {
+    DWORD written = 0;
+    const DWORD piece = length - done > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length - done);
+    ok = WriteFile(out, bytes + done, piece, &written, nullptr) && written != 0;
+    if (!ok) e = GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
+    done += written;
+  }
+  if (ok && !FlushFileBuffers(out)) ok = false, e = GetLastError();
+  CloseHandle(out);
+  // put at the name, never over a file that has taken it meanwhile
+  if (ok && !MoveFileExW(temporary, path, MOVEFILE_WRITE_THROUGH)) {
+    ok = false, e = GetLastError();
+    if (existsError(e)) {
+      if (takenAt(path)) {
+        taken = true;
+      } else if (MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = true;  // the empty file at the name is replaced
+      } else {
+        e = GetLastError();
+      }
+    }
+  }
+  if (!ok) {
+    DeleteFileW(temporary);
+    if (!taken) error = windows_host::dosErrorFromWindows(e);
+    return false;
+  }
+  return true;
+}
+
+void command_host::leftTemporaries(const char* name, void (*found)(const char* temporary)) {
+  wchar_t path[windows_host::kPathUnits];
+  uint16_t error;
+  if (!pathOf(name, path, error)) return;
+  const wchar_t* slash = wcsrchr(path, L'\\');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  wchar_t pattern[windows_host::kPathUnits + 16];
+  swprintf(pattern, sizeof pattern / sizeof pattern[0], L"%.*ls~MZ*.TMP", directoryLength, path);
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(pattern, &data);
+  if (search == INVALID_HANDLE_VALUE) return;
+  // shown after the directory part of the name as given
+  size_t prefix = 0;
+  for (size_t i = 0; name[i] != 0; ++i) {
+    if (name[i] == '\\' || name[i] == '/' || name[i] == ':') prefix = i + 1;
+  }
+  // the names that the commands give: ~MZ, six hexadecimal digits, .TMP
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (wcslen(data.cFileName) != 13 || prefix > 4000) continue;
+    char left[4096];
+    memcpy(left, name, prefix);
+    for (int i = 0; i < 14; ++i) left[prefix + i] = static_cast<char>(data.cFileName[i]);
+    found(left);
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+}

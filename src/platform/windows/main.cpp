@@ -5,6 +5,7 @@
 #include "frame/driver.h"
 #include "platform/shared/host_arguments.h"
 #include "windows_host.h"
+#include "patch/crc32.h"
 #ifdef MIRZEL_TEST_BUILD
 #include "kernels/kernels.h"
 #endif
@@ -28,6 +29,8 @@ int main() {
 #ifdef MIRZEL_TEST_BUILD
   forceKernelOfTestEnvironment();
 #endif
+  // the patches' CRC32 through the kernel of the kernels chosen above
+  crc32UseKernel(chooseCrc32Kernel());
   windows_host::findStandardHandles();
   if (windows_host::readArguments()) {
     host_arguments::settleArguments(windows_host::argumentCountRef(), windows_host::argumentList(),
