@@ -110,9 +110,11 @@ runVim() {  # file
   { echo "redir! > $root/vim.out"
     sed 's/\t\+".*$//; s/^://' "$root/vim.commands" | grep -v '^wq$'
     echo 'redir END'
-    echo 'wq'
+    # :MirzelPatch leaves its scratch window in front: write what is a file
+    echo 'wall'
+    echo 'qall!'
   } >"$root/script.vim"
-  (cd "$work" && LC_ALL=C.UTF-8 timeout 60 vim -Nu "$root/vimrc" -i NONE --not-a-term \
+  (cd "$work" && PATH="$(dirname "$mirzel"):$PATH" LC_ALL=C.UTF-8 timeout 60 vim -Nu "$root/vimrc" -i NONE --not-a-term \
     -S "$root/script.vim" "$1") </dev/null >/dev/null 2>&1
   code=$?
   [ "$code" = 0 ] || fail "vim ended with $code"
@@ -193,6 +195,7 @@ readme)
   last=; checked=0
   runVim GAME.FFF
   grep -q 'Press a key to go on. ' "$work/GAME.FFF" || fail ":MirzelReplace any\\ key a\\ key did not replace"
+  [ -s "$work/GAME.BPS" ] || fail ":MirzelPatch made no GAME.BPS"
   # The plugin from a copy of the sources: its help is there.
   home=$root/home; mkdir -p "$home/src" && cp -r "$source/contrib" "$home/src/"
   awk '/own copy of the sources instead:$/ { on = 1; next }
