@@ -1,15 +1,19 @@
 #!/bin/sh
 # Compiles every core source as the DOS host does: 16-bit, freestanding, no
 # runtime, with the DOS host's include directory (its work buffer accessors).
-# Any host dependency that creeps into the core fails here.
+# Any host dependency that creeps into the core fails here.  The sources are
+# the core's list of cmake/sources.cmake, which ctest hands over.
+#
+#   tools/check_freestanding.sh CXX ROOT SOURCE...
 set -e
 CXX=${1:-g++}
 ROOT=${2:-$(dirname "$0")/..}
+shift 2 || { echo "usage: $0 CXX ROOT SOURCE..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "no core sources given" >&2; exit 2; }
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 status=0
-for src in "$ROOT"/src/frame/*.cpp "$ROOT"/src/cmdline/*.cpp "$ROOT"/src/textform/*.cpp; do
-  [ -e "$src" ] || continue
+for src in "$@"; do
   if ! "$CXX" -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
        -fno-asynchronous-unwind-tables -Wall \
        -I "$ROOT/src" -I "$ROOT/src/platform/dos" -c "$src" -o "$OUT/$(basename "$src").o"; then
@@ -17,5 +21,5 @@ for src in "$ROOT"/src/frame/*.cpp "$ROOT"/src/cmdline/*.cpp "$ROOT"/src/textfor
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "core compiles freestanding for -m16"
+[ $status -eq 0 ] && echo "core compiles freestanding for -m16: $# sources"
 exit $status
