@@ -28,6 +28,7 @@ foreach(room ${MIRZEL_CORE_ROOTS})
   file(GLOB room_sources CONFIGURE_DEPENDS ${MIRZEL_ROOT}/${room}/*.cpp)
   list(APPEND MIRZEL_CORE_SOURCES ${room_sources})
 endforeach()
+list(SORT MIRZEL_CORE_SOURCES)  # the programs' link order, whatever the rooms' order
 
 set(MIRZEL_KERNEL_FOLDER any)
 set(folders ${MIRZEL_KERNEL_FOLDERS})

@@ -17,8 +17,6 @@ const uint32_t kWriteThreshold = 16384;  // pending bytes that make a write
 // A name that is found free and then taken again at every create is given
 // up on after this many checks.
 const int kNameChecks = 4;
-// A binary file that ends before its recorded length or goes on behind it
-// changed while it was read: kFileChanged.
 
 void buildElementTable(Element* table) {
   const ConversionSettings& s = settings;
