@@ -1,0 +1,372 @@
+vim9script
+# The grammar of a text form's body, written once: the decoder's named
+# states, and how a stretch of the body reads.  reader.vim reads the
+# buffer's characters with it, repair.vim a line's bytes (each as the
+# character of its Latin-1 value); neither keeps states of its own.
+#
+# The body is a sequence of elements.  A carat character followed by the
+# plus character, the hash character or CR takes one more character,
+# whatever it is (an extended escape, an extended control escape, a soft
+# line break that stands for nothing); followed by '2' or a control letter
+# it is a two-character escape; followed by anything else it is a form the
+# decoder does not know.  Every other character stands for itself.  The
+# tests after a carat character are made in that order, which decides where
+# two roles share a character.
+#
+# A stretch is read with vim's own pattern matching over whole strings
+# (substitute, match), in pieces of kPiece bytes cut right after a
+# character that is none of the carat, plus and hash characters and CR (an
+# element always ends there); only a piece that holds an unknown form or
+# ends inside an element is read element by element, and then only the run
+# of those four characters at its end, or the piece with the error.
+
+# The decoder's states: between elements; after a carat character that
+# begins an element; after it and the plus character; after it and the hash
+# character; after it and CR.
+export const kBetween = 0
+export const kAfterCarat = 1
+export const kAfterPlus = 2
+export const kAfterHash = 3
+export const kAfterCR = 4
+
+# The decoder's errors: a form it does not know; the end of the body inside
+# an element, by the state the reading ended in.
+export const kUnknownForm = 'unknown code'
+export const kMissing = ['', 'missing @+#', 'missing ^+', 'missing ^#', 'missing <lf>']
+
+const kPiece = 16384
+const kBlock = 1048576
+const kNowhere = 0x7FFFFFFF
+
+def Atom(c: string): string
+  return c == "\n" ? '\n' : '\%d' .. char2nr(c)
+enddef
+
+# The roles of a header line's characters, and the patterns that read them:
+# {carat:, plus:, hash:, specials: the four characters an element can go on
+# after, element: a whole element that begins with the carat character,
+# counted: the same, the character that stands in the original kept (none
+# for a soft line break) and a carat character that begins no element
+# dropped, special: one of the four}.
+export def Roles(carat: string, plus: string, hash: string): dict<any>
+  const c = Atom(carat)
+  const p = Atom(plus)
+  const h = Atom(hash)
+  const second = '\%(' .. p .. '\|' .. h .. '\|\r\)'
+  # '2' and the control letters, where no earlier test took the character
+  const letter = second .. '\@![\d50\d64-\d95\d97-\d122]'
+  const specials = [carat, plus, hash, "\r"]
+  # Counting needs three characters distinct from each other and from CR,
+  # NUL and LF, printable ASCII.
+  const ascii = [carat, plus, hash]->mapnew((_, x) => char2nr(x))
+  const counting = len(uniq(sort(copy(ascii)))) == 3
+    && ascii->copy()->filter((_, b) => b < 0x21 || b > 0x7E)->empty()
+  var unknown = ''
+  if counting
+    const allowed = '\d' .. char2nr(plus) .. '\d' .. char2nr(hash) .. '\d13\d50\d64-\d95\d97-\d122'
+    # a carat character followed by a character that begins no escape,
+    # unless it is plainly the second or third character of one: right
+    # after a carat character that begins an element (as it does after a
+    # stretch's start or a character that is none of the four) and a plus,
+    # hash or CR, or, the carat character being a control letter, right
+    # after one; the backtracking engine finds these fastest
+    const ahead = '\%(^\|[^\d' .. char2nr(carat) .. '\d' .. char2nr(plus) .. '\d'
+      .. char2nr(hash) .. '\d13]\)' .. c
+    const passed = ahead .. '[\d' .. char2nr(plus) .. '\d' .. char2nr(hash) .. '\d13]'
+      .. c .. '\_.' .. (IsControlLetter(carat) ? '\|' .. ahead .. c .. '\_.' : '')
+    unknown = '\%#=1\C' .. c .. '\_[^' .. allowed .. ']\%(' .. passed .. '\)\@12<!'
+  endif
+  return {
+    counting: counting, unknown: unknown, letter: IsControlLetter(carat),
+    cc: carat .. carat, cp: carat .. plus, ch: carat .. hash, cr: carat .. "\r",
+    cpc: carat .. plus .. carat, chc: carat .. hash .. carat, crc: carat .. "\r" .. carat,
+    carat: carat, plus: plus, hash: hash, specials: specials,
+    element: '\C' .. c .. '\%(' .. p .. '\_.\|' .. h .. '\_.\|\r\_.\|' .. letter .. '\)',
+    counted: '\C' .. c .. '\%(' .. p .. '\(\_.\)\|' .. h .. '\(\_.\)\|\r\_.\|\(' .. letter .. '\)\|\)',
+    special: '\C\%(' .. c .. '\|' .. p .. '\|' .. h .. '\|\r\)',
+    plainEnd: '\%#=2\C\%(' .. c .. '\|' .. p .. '\|' .. h .. '\|\r\)\@!\_.\%(' .. c .. '\|' .. p
+      .. '\|' .. h .. '\|\r\)*$',
+  }
+enddef
+
+# The first character of s at byte i ('' at its end).
+def CharAt(s: string, i: number): string
+  return strcharpart(strpart(s, i, 4), 0, 1)
+enddef
+
+def IsControlLetter(ch: string): bool
+  const n = char2nr(ch)
+  return strlen(ch) == 1 && (n == 0x32 || (n >= 0x40 && n <= 0x5F) || (n >= 0x61 && n <= 0x7A))
+enddef
+
+# Reads s element by element from state `state`: [characters of the
+# original it stands for, state at its end, byte index of the carat
+# character of the first unknown form or -1].  A carat character that begins
+# no element stands for nothing, and what follows it is read between
+# elements, as the counting by patterns reads it.
+export def Walk(s: string, r: dict<any>, state: number = kBetween): list<number>
+  const n = strlen(s)
+  const carat: string = r.carat
+  var st = state
+  var count = 0
+  var error = -1
+  var lead = 0
+  var i = 0
+  while i < n
+    if st == kBetween
+      const j = stridx(s, carat, i)
+      if j < 0
+        count += strchars(strpart(s, i))
+        break
+      endif
+      count += strchars(strpart(s, i, j - i))
+      lead = j
+      st = kAfterCarat
+      i = j + strlen(carat)
+      continue
+    endif
+    const ch = CharAt(s, i)
+    if st == kAfterCarat
+      if ch == r.plus
+        st = kAfterPlus
+      elseif ch == r.hash
+        st = kAfterHash
+      elseif ch == "\r"
+        st = kAfterCR
+      elseif IsControlLetter(ch)
+        count += 1
+        st = kBetween
+      else
+        error = error < 0 ? lead : error
+        st = kBetween
+        continue
+      endif
+    else
+      # the character after a plus or hash character or CR, whatever it is
+      count += st == kAfterCR ? 0 : 1
+      st = kBetween
+    endif
+    i += strlen(ch)
+  endwhile
+  return [count, st, error]
+enddef
+
+# A stretch that begins and ends between elements: [characters of the
+# original it stands for, byte index of the carat character of its first
+# unknown form or -1].  Counted where the roles allow it and no carat
+# character may begin an unknown form; else read by patterns, or element by
+# element where it holds an unknown form.
+def Between(s: string, r: dict<any>): list<number>
+  if s == ''
+    return [0, -1]
+  endif
+  if r.counting
+    if match(s, r.unknown) < 0
+      const e = Swept(s, r)
+      if e >= 0
+        return [strchars(s) - e, -1]
+      endif
+    endif
+  elseif stridx(substitute(s, r.element, '', 'g'), r.carat) < 0
+    return [strchars(substitute(s, r.counted, '\1\2\3', 'g')), -1]
+  endif
+  const w = Walk(s, r)
+  return [w[0], w[2]]
+enddef
+
+# The characters of a stretch that begins and ends between elements and
+# holds no unknown form that stand for nothing, by counting, or -1 when it
+# holds a carat character that begins an element and is followed by another
+# (the carat character being no control letter).  Every carat character is
+# counted as beginning an element, with the plus, hash or CR after it; then
+# the few that do not begin one are taken off: those right after a carat
+# character that does (the carat character as a control letter) and those
+# right after one that does and a plus, hash or CR (the character an escape
+# takes whatever it is).  They are found in order, so whether the carat
+# character before one begins an element is known when it is met.
+def Swept(s: string, r: dict<any>): number
+  const k = count(s, r.carat)
+  if k == 0
+    return 0
+  endif
+  const p = count(s, r.cp)
+  const h = count(s, r.ch)
+  const c = count(s, r.cr)
+  var extras = k + p + h + 2 * c
+  if k < 2
+    return extras
+  endif
+  # the carat character before each place, in order: where the next "^^",
+  # "^+^", "^#^" and "^<CR>^" begin
+  var nc = stridx(s, r.cc)
+  var np = p > 0 ? stridx(s, r.cpc) : -1
+  var nh = h > 0 ? stridx(s, r.chc) : -1
+  var nr = c > 0 ? stridx(s, r.crc) : -1
+  nc = nc < 0 ? kNowhere : nc
+  np = np < 0 ? kNowhere : np
+  nh = nh < 0 ? kNowhere : nh
+  nr = nr < 0 ? kNowhere : nr
+  # the last carat character found not to begin an element
+  var taken = -3
+  while true
+    var lead = 0
+    var q = 0
+    if nc <= np && nc <= nh && nc <= nr
+      if nc == kNowhere
+        break
+      endif
+      lead = nc
+      q = nc + 1
+      nc = stridx(s, r.cc, q)
+      nc = nc < 0 ? kNowhere : nc
+    elseif np <= nh && np <= nr
+      lead = np
+      q = np + 2
+      np = stridx(s, r.cpc, np + 1)
+      np = np < 0 ? kNowhere : np
+    elseif nh <= nr
+      lead = nh
+      q = nh + 2
+      nh = stridx(s, r.chc, nh + 1)
+      nh = nh < 0 ? kNowhere : nh
+    else
+      lead = nr
+      q = nr + 2
+      nr = stridx(s, r.crc, nr + 1)
+      nr = nr < 0 ? kNowhere : nr
+    endif
+    if lead != taken
+      if q == lead + 1 && !r.letter
+        return -1
+      endif
+      taken = q
+      const next = strpart(s, q + 1, 1)
+      extras -= next == r.plus || next == r.hash ? 2 : next == "\r" ? 3 : 1
+    endif
+  endwhile
+  return extras
+enddef
+
+# Reads a block of at most about kBlock bytes from between elements, in
+# pieces of kPiece bytes: [characters it stands for, state at its end, byte
+# index of its first unknown form's carat character or -1].
+def Pieces(s: string, r: dict<any>): list<number>
+  const n = strlen(s)
+  var count = 0
+  var st = kBetween
+  var error = -1
+  var at = 0
+  while at < n
+    var cut = n
+    if n - at > kPiece
+      const e = matchend(s, '\C\%(' .. r.special .. '\)\@!\_.', CharStart(s, at + kPiece))
+      cut = e < 0 ? n : e
+    endif
+    const piece = at == 0 && cut == n ? s : strpart(s, at, cut - at)
+    var head = piece
+    var run = ''
+    if cut == n && index(r.specials, matchstr(strpart(piece, strlen(piece) - 4), '\_.$')) >= 0
+      # the last piece ends with one of the four: the run of them at its
+      # end is read element by element
+      const p = match(piece, r.plainEnd)
+      const headLength = p < 0 ? 0 : p + strlen(CharAt(piece, p))
+      head = strpart(piece, 0, headLength)
+      run = strpart(piece, headLength)
+    endif
+    const h = Between(head, r)
+    count += h[0]
+    error = error < 0 && h[1] >= 0 ? at + h[1] : error
+    if run != ''
+      const w = Walk(run, r)
+      count += w[0]
+      st = w[1]
+      error = error < 0 && w[2] >= 0 ? at + strlen(head) + w[2] : error
+    endif
+    at = cut
+  endwhile
+  return [count, st, error]
+enddef
+
+# The bytes at the end of s that begin a character of several bytes and do
+# not finish it.
+def Unfinished(s: string): string
+  const n = strlen(s)
+  for back in range(1, min([3, n]))
+    const b = char2nr(strpart(s, n - back, 1))
+    if and(b, 0xC0) != 0x80
+      const need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1
+      return need > back ? strpart(s, n - back) : ''
+    endif
+  endfor
+  return ''
+enddef
+
+# The byte index at or after `at` where a character of s begins (not inside
+# a character of several bytes).
+def CharStart(s: string, at: number): number
+  var i = max([at, 0])
+  while i < strlen(s) && and(char2nr(strpart(s, i, 1)), 0xC0) == 0x80
+    i += 1
+  endwhile
+  return i
+enddef
+
+# Reads s, which begins in state `state`: [characters of the original it
+# stands for, state at its end, byte index of the carat character of the
+# first unknown form or -1].
+export def Read(s: string, r: dict<any>, state: number = kBetween): list<number>
+  const n = strlen(s)
+  var count = 0
+  var st = state
+  var error = -1
+  var at = 0
+  # an element begun before s ends within its first two characters; an
+  # unknown form there is said at s's start
+  while st != kBetween && at < n
+    const ch = CharAt(s, at)
+    const w = Walk(ch, r, st)
+    count += w[0]
+    error = error < 0 && w[2] >= 0 ? 0 : error
+    st = w[1]
+    at += strlen(ch)
+  endwhile
+  if at >= n
+    return [count, st, error]
+  endif
+  if n - at <= kBlock
+    const b = Pieces(at == 0 ? s : strpart(s, at), r)
+    return [count + b[0], b[1], error >= 0 || b[2] < 0 ? error : at + b[2]]
+  endif
+  # a long string: every call on it costs its length, so it is cut into
+  # blocks first, each ended right after a character that is none of the
+  # four (the rest goes on with the next block)
+  var carry = ''
+  while at < n
+    var text = carry .. strpart(s, at, kBlock)
+    const start = at - strlen(carry)
+    at += kBlock
+    carry = ''
+    if at < n
+      # a character cut at the block's end goes on with the next block
+      const tail = Unfinished(text)
+      text = strpart(text, 0, strlen(text) - strlen(tail))
+      var e = matchend(text, '\C\%(' .. r.special .. '\)\@!\_.', CharStart(text, strlen(text) - kPiece))
+      if e < 0
+        const p = match(text, r.plainEnd)
+        e = p < 0 ? 0 : p + strlen(CharAt(text, p))
+      endif
+      carry = strpart(text, e) .. tail
+      text = strpart(text, 0, e)
+    endif
+    const b = Pieces(text, r)
+    count += b[0]
+    st = b[1]
+    error = error >= 0 || b[2] < 0 ? error : start + b[2]
+  endwhile
+  return [count, st, error]
+enddef
+
+# The state at the end of s, which begins between elements.
+export def EndState(s: string, r: dict<any>): number
+  return Read(s, r)[1]
+enddef
