@@ -13,12 +13,12 @@ vim9script
 # tests after a carat character are made in that order, which decides where
 # two roles share a character.
 #
-# A stretch is read with vim's own pattern matching over whole strings
-# (substitute, match), in pieces of kPiece bytes cut right after a
-# character that is none of the carat, plus and hash characters and CR (an
-# element always ends there); only a piece that holds an unknown form or
-# ends inside an element is read element by element, and then only the run
-# of those four characters at its end, or the piece with the error.
+# A stretch is read with vim's own functions over whole strings: split into
+# pieces of 4096 characters, each counted (count, stridx) where the roles
+# allow it and a pattern finds no unknown form in it, else read by patterns
+# (substitute); a run of the carat, plus and hash characters and CR at a
+# piece's end is read apart, by patterns where it is long, and only a piece
+# that holds an unknown form is read element by element.
 
 # The decoder's states: between elements; after a carat character that
 # begins an element; after it and the plus character; after it and the hash
@@ -34,8 +34,7 @@ export const kAfterCR = 4
 export const kUnknownForm = 'unknown code'
 export const kMissing = ['', 'missing @+#', 'missing ^+', 'missing ^#', 'missing <lf>']
 
-const kPiece = 16384
-const kBlock = 1048576
+const kPiece = 4096
 const kNowhere = 0x7FFFFFFF
 
 def Atom(c: string): string
@@ -247,122 +246,111 @@ def Swept(s: string, r: dict<any>): number
   return extras
 enddef
 
-# Reads a block of at most about kBlock bytes from between elements, in
-# pieces of kPiece bytes: [characters it stands for, state at its end, byte
-# index of its first unknown form's carat character or -1].
-def Pieces(s: string, r: dict<any>): list<number>
+# A run of the carat, plus and hash characters and CR from between
+# elements: [characters it stands for, state at its end, byte index of the
+# carat character of its first unknown form or -1].  A long run is read by
+# patterns, its unfinished element at the end apart, where that holds no
+# unknown form; else element by element.
+def Run(s: string, r: dict<any>): list<number>
+  if strlen(s) > 16
+    const left = substitute(s, r.element, '', 'g')
+    const tail = strchars(left) <= 2 && strpart(s, strlen(s) - strlen(left)) == left ? left : 'x'
+    if tail != 'x'
+      const whole = strpart(s, 0, strlen(s) - strlen(tail))
+      if stridx(substitute(whole, r.element, '', 'g'), r.carat) < 0
+        const w = Walk(tail, r)
+        if w[2] < 0
+          return [strchars(substitute(whole, r.counted, '\1\2\3', 'g')) + w[0], w[1], -1]
+        endif
+      endif
+    endif
+  endif
+  return Walk(s, r)
+enddef
+
+# s cut into pieces of about `size` bytes, each ended where a character
+# ends.
+def Cut(s: string, size: number): list<string>
   const n = strlen(s)
-  var count = 0
-  var st = kBetween
-  var error = -1
+  var out: list<string> = []
   var at = 0
   while at < n
-    var cut = n
-    if n - at > kPiece
-      const e = matchend(s, '\C\%(' .. r.special .. '\)\@!\_.', CharStart(s, at + kPiece))
-      cut = e < 0 ? n : e
-    endif
-    const piece = at == 0 && cut == n ? s : strpart(s, at, cut - at)
-    var head = piece
-    var run = ''
-    if cut == n && index(r.specials, matchstr(strpart(piece, strlen(piece) - 4), '\_.$')) >= 0
-      # the last piece ends with one of the four: the run of them at its
-      # end is read element by element
-      const p = match(piece, r.plainEnd)
-      const headLength = p < 0 ? 0 : p + strlen(CharAt(piece, p))
-      head = strpart(piece, 0, headLength)
-      run = strpart(piece, headLength)
-    endif
-    const h = Between(head, r)
-    count += h[0]
-    error = error < 0 && h[1] >= 0 ? at + h[1] : error
-    if run != ''
-      const w = Walk(run, r)
-      count += w[0]
-      st = w[1]
-      error = error < 0 && w[2] >= 0 ? at + strlen(head) + w[2] : error
-    endif
-    at = cut
+    var e = min([at + size, n])
+    while e < n && and(char2nr(strpart(s, e, 1)), 0xC0) == 0x80
+      e += 1
+    endwhile
+    out->add(strpart(s, at, e - at))
+    at = e
   endwhile
-  return [count, st, error]
+  return out
 enddef
 
-# The bytes at the end of s that begin a character of several bytes and do
-# not finish it.
-def Unfinished(s: string): string
+# s cut into pieces of about kPiece bytes: a call on a string costs its
+# length, so a long one is cut in sixteen first, each of them again.
+def Pieces(s: string): list<string>
   const n = strlen(s)
-  for back in range(1, min([3, n]))
-    const b = char2nr(strpart(s, n - back, 1))
-    if and(b, 0xC0) != 0x80
-      const need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1
-      return need > back ? strpart(s, n - back) : ''
-    endif
+  if n <= kPiece
+    return [s]
+  endif
+  if n <= 16 * kPiece
+    return Cut(s, kPiece)
+  endif
+  var out: list<string> = []
+  for part in Cut(s, n / 16 + 1)
+    out += Pieces(part)
   endfor
-  return ''
-enddef
-
-# The byte index at or after `at` where a character of s begins (not inside
-# a character of several bytes).
-def CharStart(s: string, at: number): number
-  var i = max([at, 0])
-  while i < strlen(s) && and(char2nr(strpart(s, i, 1)), 0xC0) == 0x80
-    i += 1
-  endwhile
-  return i
+  return out
 enddef
 
 # Reads s, which begins in state `state`: [characters of the original it
 # stands for, state at its end, byte index of the carat character of the
-# first unknown form or -1].
+# first unknown form or -1].  A long s is cut into pieces of about kPiece
+# bytes first, which are read in turn, the state carried over.
 export def Read(s: string, r: dict<any>, state: number = kBetween): list<number>
-  const n = strlen(s)
   var count = 0
   var st = state
   var error = -1
   var at = 0
-  # an element begun before s ends within its first two characters; an
-  # unknown form there is said at s's start
-  while st != kBetween && at < n
-    const ch = CharAt(s, at)
-    const w = Walk(ch, r, st)
-    count += w[0]
-    error = error < 0 && w[2] >= 0 ? 0 : error
-    st = w[1]
-    at += strlen(ch)
-  endwhile
-  if at >= n
-    return [count, st, error]
-  endif
-  if n - at <= kBlock
-    const b = Pieces(at == 0 ? s : strpart(s, at), r)
-    return [count + b[0], b[1], error >= 0 || b[2] < 0 ? error : at + b[2]]
-  endif
-  # a long string: every call on it costs its length, so it is cut into
-  # blocks first, each ended right after a character that is none of the
-  # four (the rest goes on with the next block)
-  var carry = ''
-  while at < n
-    var text = carry .. strpart(s, at, kBlock)
-    const start = at - strlen(carry)
-    at += kBlock
-    carry = ''
-    if at < n
-      # a character cut at the block's end goes on with the next block
-      const tail = Unfinished(text)
-      text = strpart(text, 0, strlen(text) - strlen(tail))
-      var e = matchend(text, '\C\%(' .. r.special .. '\)\@!\_.', CharStart(text, strlen(text) - kPiece))
-      if e < 0
-        const p = match(text, r.plainEnd)
-        e = p < 0 ? 0 : p + strlen(CharAt(text, p))
+  for piece in Pieces(s)
+    const n = strlen(piece)
+    var from = 0
+    # an element begun before the piece ends within its first two
+    # characters (an unknown form there is said at the carat character
+    # right before)
+    while st != kBetween && from < n
+      const ch = CharAt(piece, from)
+      const w = Walk(ch, r, st)
+      if w[2] >= 0 && error < 0
+        error = max([0, at + from - strlen(r.carat)])
       endif
-      carry = strpart(text, e) .. tail
-      text = strpart(text, 0, e)
+      count += w[0]
+      st = w[1]
+      from += strlen(ch)
+    endwhile
+    if from < n
+      const rest = from == 0 ? piece : strpart(piece, from)
+      # the run of the four characters at its end is read apart
+      var head = rest
+      var run = ''
+      if index(r.specials, matchstr(strpart(rest, strlen(rest) - 4), '\_.$')) >= 0
+        const p = match(rest, r.plainEnd)
+        const headLength = p < 0 ? 0 : p + strlen(CharAt(rest, p))
+        head = strpart(rest, 0, headLength)
+        run = strpart(rest, headLength)
+      endif
+      const h = Between(head, r)
+      count += h[0]
+      error = error < 0 && h[1] >= 0 ? at + from + h[1] : error
+      st = kBetween
+      if run != ''
+        const w = Run(run, r)
+        count += w[0]
+        st = w[1]
+        error = error < 0 && w[2] >= 0 ? at + from + strlen(head) + w[2] : error
+      endif
     endif
-    const b = Pieces(text, r)
-    count += b[0]
-    st = b[1]
-    error = error >= 0 || b[2] < 0 ? error : start + b[2]
-  endwhile
+    at += n
+  endfor
   return [count, st, error]
 enddef
 

@@ -33,17 +33,52 @@ var apart = true
 # the character a NUL of a line is read as where a role is NUL or LF, or ''
 var nul = ''
 
+# What is read: the current buffer, or lines given to Source() (a form as
+# a binary buffer of that reading would hold it, for repair.vim's trials),
+# which are read without anything kept.
+var sourced = false
+var source: list<string> = []
+var sourceEnded = true
+var sourceMode = 'bytes'
+
+# Reads `lines` instead of the buffer, as a binary buffer in reading `how`
+# (codepage.vim's modes) whose last line is ended when `ended`, until
+# Unsource().
+export def Source(lines: list<string>, ended: bool, how: string)
+  sourced = true
+  source = lines
+  sourceEnded = ended
+  sourceMode = how
+enddef
+
+export def Unsource()
+  sourced = false
+  source = []
+enddef
+
+def GetLine(lnum: number): string
+  return sourced ? get(source, lnum - 1, '') : getline(lnum)
+enddef
+
+def GetLines(first: number, upto: number): list<string>
+  return sourced ? source[first - 1 : upto - 1] : getline(first, upto)
+enddef
+
+def Last(): number
+  return sourced ? len(source) : line('$')
+enddef
+
 # The bytes vim writes after each line, and whether it writes them after the
 # last one.
 def LineEnd(): string
-  if &binary || &fileformat == 'unix'
+  if sourced || &binary || &fileformat == 'unix'
     return "\n"
   endif
   return &fileformat == 'dos' ? "\r\n" : "\r"
 enddef
 
 def LastLineEnded(): bool
-  return &endofline || (&fixendofline && !&binary)
+  return sourced ? sourceEnded : &endofline || (&fixendofline && !&binary)
 enddef
 
 # A character of the buffer as the grammar reads it.
@@ -54,7 +89,7 @@ enddef
 # Line lnum as the grammar reads it (its bytes where they are the
 # characters, each NUL the character of `nul`), byte for byte.
 def Line(lnum: number): string
-  const text = getline(lnum)
+  const text = GetLine(lnum)
   return nul == '' ? text : substitute(text, "\n", nul, 'g')
 enddef
 
@@ -69,7 +104,7 @@ def Lines(first: number, upto: number): string
   if upto < first
     return ''
   endif
-  var lines = getline(first, upto)
+  var lines = GetLines(first, upto)
   if nul != ''
     map(lines, (_, t) => substitute(t, "\n", nul, 'g'))
   endif
@@ -97,17 +132,19 @@ enddef
 # buffer), ok: header of 75 bytes}.
 export def Layout(): dict<any>
   eol = LineEnd()
-  mode = codepage.Mode()
+  mode = sourced ? sourceMode : codepage.Mode()
   wide = mode != 'bytes'
   latin = mode == 'bytes' && &encoding == 'utf-8'
-  const last = line('$')
+  const last = Last()
   var bytes: list<number> = []
   var lnum = 1
   var col = 0
   const eolBytes = eol == "\r\n" ? [13, 10] : [char2nr(eol)]
   while lnum <= last && len(bytes) < shared.kHeaderSize
-    const text = getline(lnum)
-    const b = codepage.Bytes(text, mode)
+    const text = GetLine(lnum)
+    # (the characters the header can take: a line can be long)
+    const b = codepage.Bytes(wide ? strcharpart(strpart(text, 0, 4 * shared.kHeaderSize), 0,
+      shared.kHeaderSize + 1) : strpart(text, 0, shared.kHeaderSize + 1), mode)
     const need = shared.kHeaderSize - len(bytes)
     if len(b) > need
       bytes += b[: need - 1]
@@ -163,7 +200,7 @@ enddef
 # error), error: '' or the decoder's error, line:, col: of an unknown form's
 # carat character}.
 export def ReadBody(layout: dict<any>): dict<any>
-  const last = line('$')
+  const last = Last()
   var lnum: number = layout.line
   if lnum > last
     return {length: 0, error: '', line: 0, col: 0}
@@ -230,10 +267,13 @@ enddef
 # changed one on are searched again, and only up to the last changed one
 # when none was found before.
 def FirstUnknown(layout: dict<any>): list<number>
+  if sourced
+    return Search(layout, layout.line, Last())
+  endif
   const key = string([layout.line, layout.col, eol, carat, plus, hash])
   Watch()
   var from = layout.line
-  var upto = line('$')
+  var upto = Last()
   const kept: dict<any> = get(b:, 'mirzel_unknown', {})
   const changed: list<number> = get(b:, 'mirzel_changed', [])
   if get(kept, 'key', '') == key
@@ -259,7 +299,7 @@ def FirstUnknown(layout: dict<any>): list<number>
 enddef
 
 def Search(layout: dict<any>, from: number, upto: number): list<number>
-  const last = line('$')
+  const last = Last()
   var start = from
   if from == layout.line
     # the bytes before the body are no elements
@@ -325,7 +365,7 @@ enddef
 # of the body, or -1 in the header line.  Whole chunks of lines before it
 # are counted once and kept while they stay unchanged.
 export def Offset(layout: dict<any>, lnum: number, col: number): dict<any>
-  const last = line('$')
+  const last = Last()
   if lnum < layout.line || (lnum == layout.line && col < layout.col)
     return {offset: -1}
   endif
@@ -357,6 +397,13 @@ enddef
 def CachedCount(first: number, upto: number): number
   if upto < first
     return 0
+  endif
+  if sourced
+    var count = 0
+    for from in range(first, upto, kChunkLines)
+      count += Read(Lines(from, min([from + kChunkLines - 1, upto])))[0]
+    endfor
+    return count
   endif
   const setting = carat .. plus .. hash .. mode .. nul
   if !exists('b:mirzel_chunks') || get(b:, 'mirzel_first', 0) != first

@@ -137,20 +137,13 @@ enddef
 # mirzel#check()'s result and `checked`, whether the header line's check
 # character fits.
 def Checked(lines: list<string>, eol: bool, mode: string): dict<any>
-  const nr = bufadd('')
-  bufload(nr)
-  setbufvar(nr, '&buftype', 'nofile')
-  setbufvar(nr, '&swapfile', 0)
-  setbufvar(nr, '&binary', 1)
-  setbufvar(nr, '&fileencoding', mode == 'bytes' ? '' : mode)
-  setbufvar(nr, '&endofline', eol)
-  setbufline(nr, 1, lines->mapnew((_, l) => FromRaw(l, mode)))
-  const id = popup_create(nr, {hidden: true})
-  win_execute(id, 'g:mirzel_checked = mirzel#check()')
-  popup_close(id)
-  execute 'bwipeout!' nr
-  var result: dict<any> = g:mirzel_checked
-  unlet g:mirzel_checked
+  reader.Source(lines->mapnew((_, l) => FromRaw(l, mode)), eol, mode)
+  var result: dict<any>
+  try
+    result = mirzel#check()
+  finally
+    reader.Unsource()
+  endtry
   result.checked = false
   const head = strpart(join(lines, "\n"), 0, kHeaderSize)
   if strlen(head) == kHeaderSize
