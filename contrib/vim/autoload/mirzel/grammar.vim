@@ -150,6 +150,29 @@ export def Walk(s: string, r: dict<any>, state: number = kBetween): list<number>
   return [count, st, error]
 enddef
 
+# The byte index right after the last character of s that is none of the
+# carat, plus and hash characters and CR, or 0: found among the last few
+# characters, and by a pattern where the run of the four is long.
+def PlainEnd(s: string, r: dict<any>): number
+  const n = strlen(s)
+  const tail = strpart(s, n - 32)
+  const chars = split(tail, '\zs')
+  var end = strlen(tail)
+  # (the first character of the tail can be cut)
+  const first = n <= 32 ? 0 : 1
+  for i in range(len(chars) - 1, first, -1)
+    if index(r.specials, chars[i]) < 0
+      return n - strlen(tail) + end
+    endif
+    end -= strlen(chars[i])
+  endfor
+  if n <= 32
+    return 0
+  endif
+  const p = match(s, r.plainEnd)
+  return p < 0 ? 0 : p + strlen(CharAt(s, p))
+enddef
+
 # A stretch that begins and ends between elements: [characters of the
 # original it stands for, byte index of the carat character of its first
 # unknown form or -1].  Counted where the roles allow it and no carat
@@ -333,8 +356,7 @@ export def Read(s: string, r: dict<any>, state: number = kBetween): list<number>
       var head = rest
       var run = ''
       if index(r.specials, matchstr(strpart(rest, strlen(rest) - 4), '\_.$')) >= 0
-        const p = match(rest, r.plainEnd)
-        const headLength = p < 0 ? 0 : p + strlen(CharAt(rest, p))
+        const headLength = PlainEnd(rest, r)
         head = strpart(rest, 0, headLength)
         run = strpart(rest, headLength)
       endif

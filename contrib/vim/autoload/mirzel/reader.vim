@@ -338,6 +338,7 @@ def Watch()
     return
   endif
   b:mirzel_listener = listener_add((buf, start, end, added, _) => {
+    setbufvar(buf, 'mirzel_edits', getbufvar(buf, 'mirzel_edits', 0) + 1)
     const first = getbufvar(buf, 'mirzel_first', 0)
     if added == 0 && first > 0 && start >= first
       # lines changed in place: only the chunks that hold them
@@ -359,6 +360,13 @@ def Watch()
         [min([c[0], start]), max([c[1] >= end ? c[1] + added : c[1], last])])
     endif
   })
+enddef
+
+# How many changes the buffer had since the reader first watched it (a
+# key for what others keep of it).
+export def Edits(): number
+  Watch()
+  return get(b:, 'mirzel_edits', 0)
 enddef
 
 # The byte of the original under line `lnum`, byte column `col` (0-based)

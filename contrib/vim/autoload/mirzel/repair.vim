@@ -174,7 +174,20 @@ enddef
 
 # The repair of the current buffer: {ok:, kinds:, message:, lines: (of the
 # buffer), eol:}; ok is false with kinds empty where no damage is known.
+# Kept while the buffer is unchanged (opening makes it, :MirzelRepair takes
+# it).
 export def Plan(): dict<any>
+  const key = [reader.Edits(), line('$'), &eol, &binary, codepage.Mode()]
+  const kept: list<any> = get(b:, 'mirzel_plan', [])
+  if !empty(kept) && kept[0] == key
+    return kept[1]
+  endif
+  const plan = Planned()
+  b:mirzel_plan = [key, plan]
+  return plan
+enddef
+
+def Planned(): dict<any>
   const mode = codepage.Mode()
   const raw = getline(1, '$')->mapnew((_, l) => ToRaw(l, mode))
   var result = {ok: false, kinds: [], message: '', lines: [], eol: &eol}
