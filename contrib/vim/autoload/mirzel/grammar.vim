@@ -153,7 +153,7 @@ enddef
 # The byte index right after the last character of s that is none of the
 # carat, plus and hash characters and CR, or 0: found among the last few
 # characters, and by a pattern where the run of the four is long.
-def PlainEnd(s: string, r: dict<any>): number
+export def PlainEnd(s: string, r: dict<any>): number
   const n = strlen(s)
   const tail = strpart(s, n - 32)
   const chars = split(tail, '\zs')
@@ -376,7 +376,19 @@ export def Read(s: string, r: dict<any>, state: number = kBetween): list<number>
   return [count, st, error]
 enddef
 
-# The state at the end of s, which begins between elements.
-export def EndState(s: string, r: dict<any>): number
-  return Read(s, r)[1]
+# The state at the end of s, which begins between elements: only the run
+# of the carat, plus and hash characters and CR at its end is read (a
+# character that is none of them ends an element).  `Text` gives the last
+# `size` bytes of s as the characters that r's roles are of.
+export def EndState(n: number, Text: func(number): string, r: dict<any>): number
+  var size = 64
+  while true
+    const tail = Text(size)
+    const end = PlainEnd(tail, r)
+    if end > 0 || size >= n
+      return Read(strpart(tail, end), r)[1]
+    endif
+    size *= 8
+  endwhile
+  return kBetween
 enddef
