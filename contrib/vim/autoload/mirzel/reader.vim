@@ -309,10 +309,21 @@ def Search(layout: dict<any>, from: number, upto: number): list<number>
     endif
     start = from + 1
   endif
+  # the counts of whole chunks read from the body's second line on are
+  # kept for the length
+  const first = layout.line + 1
+  if !sourced
+    Chunks(first)
+  endif
   var lnum = start
   while lnum <= upto
     const chunkEnd = min([lnum + kChunkLines - 1, upto, last - 1])
-    if chunkEnd >= lnum && Read(Lines(lnum, chunkEnd))[2] < 0
+    const chunk = chunkEnd >= lnum ? Read(Lines(lnum, chunkEnd)) : [0, 0, 0]
+    if chunkEnd >= lnum && chunk[2] < 0
+      if !sourced && chunkEnd == lnum + kChunkLines - 1
+          && lnum == first + len(b:mirzel_chunks) * kChunkLines
+        b:mirzel_chunks->add(chunk[0])
+      endif
       lnum = chunkEnd + 1
       continue
     endif
@@ -399,20 +410,10 @@ export def Offset(layout: dict<any>, lnum: number, col: number): dict<any>
   return {offset: offset + Read(strpart(WithEnd(lnum, last), 0, col), state)[0]}
 enddef
 
-# The bytes that lines first..upto stand for, through a cache of chunks of
-# kChunkLines lines counted from `first`, kept while the lines before them
-# are unchanged.
-def CachedCount(first: number, upto: number): number
-  if upto < first
-    return 0
-  endif
-  if sourced
-    var count = 0
-    for from in range(first, upto, kChunkLines)
-      count += Read(Lines(from, min([from + kChunkLines - 1, upto])))[0]
-    endfor
-    return count
-  endif
+# The counts kept of chunks of kChunkLines lines from `first`: made anew
+# where they were kept for another first line, line end or reading; those
+# after the first line changed since dropped.
+def Chunks(first: number)
   const setting = carat .. plus .. hash .. mode .. nul
   if !exists('b:mirzel_chunks') || get(b:, 'mirzel_first', 0) != first
       || get(b:, 'mirzel_eol', '') != eol
@@ -434,6 +435,23 @@ def CachedCount(first: number, upto: number): number
     endif
     b:mirzel_dirty = 0
   endif
+enddef
+
+# The bytes that lines first..upto stand for, through a cache of chunks of
+# kChunkLines lines counted from `first`, kept while the lines before them
+# are unchanged.
+def CachedCount(first: number, upto: number): number
+  if upto < first
+    return 0
+  endif
+  if sourced
+    var count = 0
+    for from in range(first, upto, kChunkLines)
+      count += Read(Lines(from, min([from + kChunkLines - 1, upto])))[0]
+    endfor
+    return count
+  endif
+  Chunks(first)
   const stale: dict<number> = get(b:, 'mirzel_stale', {})
   for c in keys(stale)
     const i = str2nr(c)
