@@ -196,6 +196,25 @@ export def Layout(): dict<any>
   return layout
 enddef
 
+# The reading of the body's first line from where the body begins (the
+# search for unknown forms and the length both need it), kept while the
+# buffer is unchanged.
+def FirstLine(layout: dict<any>): list<number>
+  const text = strpart(WithEnd(layout.line, Last()), layout.col)
+  if sourced
+    return Read(text)
+  endif
+  const key = string([Edits(), layout.line, layout.col, eol, carat, plus, hash, mode,
+    LastLineEnded(), strlen(text)])
+  const kept: list<any> = get(b:, 'mirzel_first_line', [])
+  if !empty(kept) && kept[0] == key
+    return kept[1]
+  endif
+  const r = Read(text)
+  b:mirzel_first_line = [key, r]
+  return r
+enddef
+
 # Reads the whole body.  Returns {length: bytes it stands for (up to an
 # error), error: '' or the decoder's error, line:, col: of an unknown form's
 # carat character}.
@@ -214,7 +233,7 @@ export def ReadBody(layout: dict<any>): dict<any>
     endif
     # the first line from where the body begins, the whole lines after it
     # but the last, then the last line
-    var r = Read(strpart(WithEnd(lnum, last), layout.col))
+    var r = FirstLine(layout)
     var length = r[0]
     if lnum < last
       length += CachedCount(lnum + 1, last - 1)
@@ -303,7 +322,7 @@ def Search(layout: dict<any>, from: number, upto: number): list<number>
   var start = from
   if from == layout.line
     # the bytes before the body are no elements
-    const r = Read(strpart(WithEnd(from, last), layout.col))
+    const r = FirstLine(layout)
     if r[2] >= 0
       return [from, layout.col + r[2]]
     endif
