@@ -130,17 +130,20 @@ def Repaired(raw: list<string>, eol: bool, from: string): dict<any>
 enddef
 
 # What the program's check makes of raw lines, read as the buffer would hold
-# them:
+# them (`shown`):
 # mirzel#check()'s result and `checked`, whether the header line's check
 # character fits.
 def Checked(lines: list<string>, eol: bool, mode: string): dict<any>
-  reader.Source(lines->mapnew((_, l) => FromRaw(l, mode)), eol, mode)
+  const shown = lines->mapnew((_, l) => FromRaw(l, mode))
+  reader.Source(shown, eol, mode)
   var result: dict<any>
   try
     result = mirzel#check()
   finally
     reader.Unsource()
   endtry
+  # (the lines as the buffer would hold them, for the repair)
+  result.shown = shown
   result.checked = false
   const head = strpart(join(lines[: shared.kHeaderSize], "\n"), 0, shared.kHeaderSize)
   if strlen(head) == shared.kHeaderSize
@@ -216,6 +219,7 @@ def Planned(): dict<any>
       utf8 = plan.utf8
     endif
     if check.ok && check.checked
+      plan.shown = check.shown
       passed->add(plan)
     elseif check.ok
       reasons->add('the header line''s check character does not fit it then')
@@ -241,7 +245,7 @@ def Planned(): dict<any>
   const plan = passed[0]
   result.ok = true
   result.kinds = plan.kinds
-  result.lines = plan.lines->mapnew((_, l) => FromRaw(l, mode))
+  result.lines = plan.shown
   result.eol = plan.eol
   result.message = Names(plan.kinds, plan.utf8)
   return result
