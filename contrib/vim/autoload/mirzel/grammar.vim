@@ -319,7 +319,8 @@ def Pieces(s: string): list<string>
     return Cut(s, kPiece)
   endif
   var out: list<string> = []
-  for part in Cut(s, n / 16 + 1)
+  # (parts of whole pieces)
+  for part in Cut(s, (n / 16 / kPiece + 1) * kPiece)
     out += Pieces(part)
   endfor
   return out

@@ -40,12 +40,16 @@ var sourced = false
 var source: list<string> = []
 var sourceEnded = true
 var sourceMode = 'bytes'
+var sourceId = 0
+# the reading of the first line of what was given, with its key
+var sourcedFirst: list<any> = []
 
 # Reads `lines` instead of the buffer, as a binary buffer in reading `how`
 # (codepage.vim's modes) whose last line is ended when `ended`, until
 # Unsource().
 export def Source(lines: list<string>, ended: bool, how: string)
   sourced = true
+  sourceId += 1
   source = lines
   sourceEnded = ended
   sourceMode = how
@@ -201,17 +205,18 @@ enddef
 # buffer is unchanged.
 def FirstLine(layout: dict<any>): list<number>
   const text = strpart(WithEnd(layout.line, Last()), layout.col)
-  if sourced
-    return Read(text)
-  endif
-  const key = string([Edits(), layout.line, layout.col, eol, carat, plus, hash, mode,
-    LastLineEnded(), strlen(text)])
-  const kept: list<any> = get(b:, 'mirzel_first_line', [])
+  const key = string([sourced ? -sourceId : Edits(), layout.line, layout.col, eol, carat, plus,
+    hash, mode, LastLineEnded(), strlen(text)])
+  const kept: list<any> = sourced ? sourcedFirst : get(b:, 'mirzel_first_line', [])
   if !empty(kept) && kept[0] == key
     return kept[1]
   endif
   const r = Read(text)
-  b:mirzel_first_line = [key, r]
+  if sourced
+    sourcedFirst = [key, r]
+  else
+    b:mirzel_first_line = [key, r]
+  endif
   return r
 enddef
 
