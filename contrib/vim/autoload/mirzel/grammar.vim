@@ -175,15 +175,17 @@ enddef
 
 # A stretch that begins and ends between elements: [characters of the
 # original it stands for, byte index of the carat character of its first
-# unknown form or -1].  Counted where the roles allow it and no carat
-# character may begin an unknown form; else read by patterns, or element by
-# element where it holds an unknown form.
-def Between(s: string, r: dict<any>): list<number>
+# unknown form or -1, or -1 always where `errors` is false].  Counted where
+# the roles allow it and no carat character may begin an unknown form; else
+# read by patterns, or element by element where it holds an unknown form.
+def Between(s: string, r: dict<any>, errors: bool): list<number>
   if s == ''
     return [0, -1]
   endif
   if r.counting
-    if match(s, r.unknown) < 0
+    # (counting alone, an unknown form counts as the decoder's reading
+    # would go on: its carat character stands for nothing)
+    if !errors || match(s, r.unknown) < 0
       const e = Swept(s, r)
       if e >= 0
         return [strchars(s) - e, -1]
@@ -330,7 +332,8 @@ enddef
 # stands for, state at its end, byte index of the carat character of the
 # first unknown form or -1].  A long s is cut into pieces of about kPiece
 # bytes first, which are read in turn, the state carried over.
-export def Read(s: string, r: dict<any>, state: number = kBetween): list<number>
+export def Read(s: string, r: dict<any>, state: number = kBetween,
+    errors: bool = true): list<number>
   var count = 0
   var st = state
   var error = -1
@@ -361,7 +364,7 @@ export def Read(s: string, r: dict<any>, state: number = kBetween): list<number>
         head = strpart(rest, 0, headLength)
         run = strpart(rest, headLength)
       endif
-      const h = Between(head, r)
+      const h = Between(head, r, errors)
       count += h[0]
       error = error < 0 && h[1] >= 0 ? at + from + h[1] : error
       st = kBetween

@@ -115,15 +115,21 @@ def Lines(first: number, upto: number): string
   return join(lines, eol) .. eol
 enddef
 
+# The bytes of the original that s stands for, read in state `state`
+# without looking for unknown forms.
+def Count(s: string, state: number = grammar.kBetween): number
+  return Read(s, state, false)[0]
+enddef
+
 # Reads s (a stretch of the buffer) in state `state`: [bytes of the original
 # it stands for, state at its end, byte index of the carat character of its
 # first unknown form or -1].
-def Read(s: string, state: number = grammar.kBetween): list<number>
+def Read(s: string, state: number = grammar.kBetween, errors: bool = true): list<number>
   if !latin
-    return grammar.Read(s, roles, state)
+    return grammar.Read(s, roles, state, errors)
   endif
   const t = iconv(s, 'latin1', 'utf-8')
-  var r = grammar.Read(t, roles, state)
+  var r = grammar.Read(t, roles, state, errors)
   if r[2] > 0
     r[2] = charidx(t, r[2])
   endif
@@ -242,7 +248,7 @@ export def ReadBody(layout: dict<any>): dict<any>
     var length = r[0]
     if lnum < last
       length += CachedCount(lnum + 1, last - 1)
-      r = Read(WithEnd(last, last))
+      r = Read(WithEnd(last, last), grammar.kBetween, false)
       length += r[0]
     endif
     return {length: length, error: grammar.kMissing[r[1]], line: 0, col: 0}
@@ -414,9 +420,9 @@ export def Offset(layout: dict<any>, lnum: number, col: number): dict<any>
   endif
   const s = WithEnd(layout.line, last)
   if lnum == layout.line
-    return {offset: Read(strpart(s, layout.col, col - layout.col))[0]}
+    return {offset: Count(strpart(s, layout.col, col - layout.col))}
   endif
-  var r = Read(strpart(s, layout.col))
+  var r = Read(strpart(s, layout.col), grammar.kBetween, false)
   var offset = r[0]
   var state = r[1]
   if apart
@@ -425,13 +431,13 @@ export def Offset(layout: dict<any>, lnum: number, col: number): dict<any>
     var l = layout.line + 1
     while l < lnum
       const upto = min([l + kChunkLines - 1, lnum - 1])
-      r = Read(Lines(l, upto), state)
+      r = Read(Lines(l, upto), state, false)
       offset += r[0]
       state = r[1]
       l = upto + 1
     endwhile
   endif
-  return {offset: offset + Read(strpart(WithEnd(lnum, last), 0, col), state)[0]}
+  return {offset: offset + Count(strpart(WithEnd(lnum, last), 0, col), state)}
 enddef
 
 # The counts kept of chunks of kChunkLines lines from `first`: made anew
@@ -471,7 +477,7 @@ def CachedCount(first: number, upto: number): number
   if sourced
     var count = 0
     for from in range(first, upto, kChunkLines)
-      count += Read(Lines(from, min([from + kChunkLines - 1, upto])))[0]
+      count += Count(Lines(from, min([from + kChunkLines - 1, upto])))
     endfor
     return count
   endif
@@ -481,7 +487,7 @@ def CachedCount(first: number, upto: number): number
     const i = str2nr(c)
     if i < len(b:mirzel_chunks)
       const from = first + i * kChunkLines
-      b:mirzel_chunks[i] = Read(Lines(from, from + kChunkLines - 1))[0]
+      b:mirzel_chunks[i] = Count(Lines(from, from + kChunkLines - 1))
     endif
   endfor
   b:mirzel_stale = {}
@@ -489,7 +495,7 @@ def CachedCount(first: number, upto: number): number
   const whole = (upto - first + 1) / kChunkLines
   while len(chunks) < whole
     const from = first + len(chunks) * kChunkLines
-    chunks->add(Read(Lines(from, from + kChunkLines - 1))[0])
+    chunks->add(Count(Lines(from, from + kChunkLines - 1)))
   endwhile
   var count = 0
   for c in chunks[: whole - 1]
@@ -500,7 +506,7 @@ def CachedCount(first: number, upto: number): number
   endif
   const rest = first + whole * kChunkLines
   if rest <= upto
-    count += Read(Lines(rest, upto))[0]
+    count += Count(Lines(rest, upto))
   endif
   return count
 enddef
@@ -581,7 +587,7 @@ export def Locate(layout: dict<any>, target: number): list<number>
   const s = WithEnd(lnum, last)
   while strlen(s) - col > kLargePiece
     const cut = PieceEnd(s, col, kLargePiece)
-    const r = Read(strpart(s, col, cut - col))
+    const r = Read(strpart(s, col, cut - col), grammar.kBetween, false)
     const bytes = r[0]
     if offset + bytes > target || r[1] != grammar.kBetween
       break
