@@ -108,22 +108,22 @@ int registerAll() {
   for (int kind = 0; kind < 3; ++kind) {
     for (const char* options : kSettings) {
       std::string suffix = std::string(kInputNames[kind]) + (*options ? "/+_^^31" : "/default");
-      for (int k = kKernelCount - 1; k >= 0; --k) {
+      for (int k = kernelCount() - 1; k >= 0; --k) {
         const Kernel kernel = static_cast<Kernel>(k);
         if (!kernelRuns(kernel)) continue;
-        benchmark::RegisterBenchmark(("encode/" + suffix + "/" + kKernelNames[k]).c_str(), encode,
+        benchmark::RegisterBenchmark(("encode/" + suffix + "/" + kernelName(kernel)).c_str(), encode,
                                      kind, options, kernel);
       }
       benchmark::RegisterBenchmark(("decode/" + suffix).c_str(), decode, kind, options,
                                    fastestKernel());
     }
   }
-  for (int k = kKernelNamed; k < kKernelCount; ++k) {
+  for (int k = kKernelNamed; k < kernelCount(); ++k) {
     const Kernel kernel = static_cast<Kernel>(k);
     if (!kernelRuns(kernel)) continue;
     for (int kind = 0; kind < 3; ++kind) {
       for (const char* options : kSettings) {
-        const std::string name = std::string("decode_") + kKernelNames[k] + "/" +
+        const std::string name = std::string("decode_") + kernelName(kernel) + "/" +
                                  kInputNames[kind] + (*options ? "/+_^^31" : "/default");
         benchmark::RegisterBenchmark(name.c_str(), decode, kind, options, kernel);
       }

@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<uint8_t> file = textForm(carat, plus, hash, body);
   const Outcome named = decodeWith(kKernelNamed, file, freeSpace);
-  for (int k = kKernelPortable; k < kKernelCount; ++k) {
+  for (int k = kKernelPortable; k < kernelCount(); ++k) {
     const Kernel kernel = static_cast<Kernel>(k);
     if (!kernelRuns(kernel)) continue;
     const Outcome o = decodeWith(kernel, file, freeSpace);

@@ -203,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Every bulk kernel of the encoder, and the element table alone, make the
   // very same text form.
-  for (int k = 0; k < kKernelCount; ++k) {
+  for (int k = 0; k < kernelCount(); ++k) {
     if (!forceKernel(static_cast<Kernel>(k))) continue;
     memory_host::removeFile(textName);
     result = memory_host::run();

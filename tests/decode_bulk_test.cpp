@@ -12,6 +12,7 @@
 
 #include "kernels/kernels.h"
 #include "platform/memory/memory_host.h"
+#include "support/kernels_here.h"
 #include "support/text_form_model.h"
 #include "support/text_form_reader.h"
 
@@ -68,21 +69,9 @@ Outcome decode(Kernel kernel, const std::vector<uint8_t>& file) {
   return o;
 }
 
-// Every kernel of the build that this CPU runs; a line for each that it
+// Every kernel of the build that this CPU runs; the line for each that it
 // does not.
-std::vector<Kernel> kernels() {
-  std::vector<Kernel> all;
-  for (int k = kKernelNamed; k < kKernelCount; ++k) {
-    if (kernelRuns(static_cast<Kernel>(k))) {
-      all.push_back(static_cast<Kernel>(k));
-    } else {
-      static bool said[kKernelCount];
-      if (!said[k]) printf("kernel %s: not run on this CPU\n", kKernelNames[k]);
-      said[k] = true;
-    }
-  }
-  return all;
-}
+std::vector<Kernel> kernels() { return mirzel_test::kernelsHere(); }
 
 // Elements in front of the one under test, `length` bytes, so that it lands
 // on every place of a step; raw bytes, or control escapes thick enough for
@@ -108,7 +97,7 @@ void expectEveryKernelAsTheFormat(const Roles& r, const std::vector<uint8_t>& bo
     ASSERT_EQ(named.bytes, read.data) << what;
   }
   for (Kernel kernel : kernels()) {
-    ASSERT_TRUE(decode(kernel, file) == named) << what << ", kernel " << kKernelNames[kernel];
+    ASSERT_TRUE(decode(kernel, file) == named) << what << ", kernel " << kernelName(kernel);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kernels_here.h"
 #include "support/text_form_model.h"
 #include "kernels/kernels.h"
 #include "platform/memory/memory_host.h"
@@ -19,22 +20,7 @@ namespace {
 
 using mirzel_test::model::Settings;
 
-// Every kernel of the build that this CPU runs; a line for each that it
-// does not.
-std::vector<Kernel> kernelsHere() {
-  std::vector<Kernel> here;
-  for (int k = 0; k < kKernelCount; ++k) {
-    const Kernel kernel = static_cast<Kernel>(k);
-    if (kernelRuns(kernel)) {
-      here.push_back(kernel);
-    } else {
-      static bool said[kKernelCount];
-      if (!said[k]) std::printf("kernel %s: not run on this CPU\n", kKernelNames[k]);
-      said[k] = true;
-    }
-  }
-  return here;
-}
+using mirzel_test::kernelsHere;
 
 std::string character(uint8_t c) { return std::string(1, static_cast<char>(c)); }
 
@@ -127,7 +113,7 @@ TEST_P(EncodeKernels, EveryByteAsTheModelSays) {
       for (Kernel kernel : kernelsHere()) {
         const std::string body = encodedBody(bodies[b], s, kernel);
         ASSERT_TRUE(body == expected)
-            << "kernel " << kKernelNames[kernel] << ", line length " << lineLength
+            << "kernel " << kernelName(kernel) << ", line length " << lineLength
             << ", body " << b << ": " << body.size() << " bytes against " << expected.size();
       }
     }
@@ -166,7 +152,7 @@ TEST(EncodeKernelsAcrossBlocks, SameBodyAsTheModel) {
       const std::string expected = mirzel_test::model::bodyOf(data, s);
       for (Kernel kernel : kernelsHere()) {
         ASSERT_TRUE(encodedBody(data, s, kernel) == expected)
-            << "kernel " << kKernelNames[kernel] << ", " << length
+            << "kernel " << kernelName(kernel) << ", " << length
             << " bytes, mix " << mix << ", line length " << s.lineLength;
       }
     }
@@ -178,11 +164,11 @@ TEST(EncodeKernelsAcrossBlocks, SameBodyAsTheModel) {
 TEST(KernelChoice, OnlyWhatTheCpuRuns) {
   EXPECT_TRUE(forceKernel(kKernelPortable));
   EXPECT_TRUE(forceKernel(kKernelNamed));
-  for (int k = 0; k < kKernelCount; ++k) {
+  for (int k = 0; k < kernelCount(); ++k) {
     const Kernel kernel = static_cast<Kernel>(k);
-    EXPECT_EQ(forceKernel(kernel), kernelRuns(kernel)) << kKernelNames[k];
+    EXPECT_EQ(forceKernel(kernel), kernelRuns(kernel)) << kernelName(kernel);
     Kernel named;
-    EXPECT_TRUE(kernelOfName(kKernelNames[k], named) && named == kernel) << kKernelNames[k];
+    EXPECT_TRUE(kernelOfName(kernelName(kernel), named) && named == kernel) << kernelName(kernel);
   }
   Kernel none;
   EXPECT_FALSE(kernelOfName("avx", none));

@@ -577,7 +577,18 @@ TEST(VimRepair, RefusesWhereItCannotTellAndRepairsWhereTheLengthTells) {
     bool edited;  // the form is two bytes longer before the damage
     std::string said;  // what :MirzelRepair says, from its start
   };
+  std::string noise;
+  uint32_t seed = 28;
+  for (int i = 0; i < 400000; ++i) noise += static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
   const std::vector<Row> rows = {
+      // long forms: the body one line of 500 KB, and a run of 240,000
+      // carat characters, alone and cut in lines
+      {"random bytes, the body one line", noise, {"L0"}, "dos2unix -q -f FORM.FFF", false,
+       "1 repaired line ends changed to LF"},
+      {"a run of carat characters, one line", std::string(120000, '\x1E'), {"^^31", "L0"},
+       "dos2unix -q -f FORM.FFF", false, "1 repaired line ends changed to LF"},
+      {"a run of carat characters in lines", std::string(120000, '\x1E'), {"^^31"},
+       "dos2unix -q -f FORM.FFF", false, "1 repaired line ends changed to LF"},
       {"some data LFs were CR LF", "a\r\nb\nc\r\nd\ne", {"^^0"}, "dos2unix -q -f FORM.FFF", false,
        "0 not repaired: line ends changed to LF: 2 of the 4 other line ends were CR LF, which"
        " ones cannot be told"},

@@ -60,6 +60,9 @@ struct FormCase {
   std::vector<std::string> settings;  // options given to mirzel when encoding
   // An edit of the text form's body (offsets in the body); none when null.
   std::string (*edit)(const std::string& form);
+  // Whether the tests' model of the form tells the byte under each place
+  // (it reads no header line whose carat character is LF).
+  bool modelled = true;
 };
 
 std::string insertTwoBytes(const std::string& form) {
@@ -82,6 +85,22 @@ std::string unknownEscape(const std::string& form) {
   return f.insert(at, "^!");
 }
 
+// The carat character made LF (as an editor may type it into the header
+// line, the check character made to fit): each carat character of the body
+// becomes a LF, and the NULs that the form holds raw must stay NULs, though
+// vim holds both as NLs.
+std::string caratIsLf(const std::string& form) {
+  std::string f = form;
+  f[30] = '\n';
+  unsigned sum = 0;
+  for (size_t i = 0; i < 72; ++i) sum += static_cast<unsigned char>(f[i]);
+  f[72] = static_cast<char>(((sum % 256) & 0x7F) | 0x20);
+  for (size_t i = 75; i < f.size(); ++i) {
+    if (f[i] == '^') f[i] = '\n';
+  }
+  return f;
+}
+
 const FormCase kCases[] = {
     {"default", {}, nullptr},
     {"extended_control_31", {"+", "^^31"}, nullptr},
@@ -91,6 +110,7 @@ const FormCase kCases[] = {
     {"two_bytes_longer", {}, insertTwoBytes},
     {"one_byte_shorter", {"+", "^^31"}, dropOneElement},
     {"unknown_escape", {}, unknownEscape},
+    {"carat_is_lf_raw_nuls", {"^^0", "+"}, caratIsLf, false},
 };
 
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
@@ -177,6 +197,7 @@ std::string grouped(long n) {
 }
 
 TEST_P(VimPluginTest, ByteUnderTheCursorIsTheProgramsDecodingOfTheTextBeforeIt) {
+  if (!GetParam().modelled) return;  // the check and the bytes kept are tested alone
   const size_t unknownAt = form_.find("^!", 75);
   const std::vector<size_t> positions = chosenPositions(form_, unknownAt);
   TempDir d;
@@ -288,6 +309,7 @@ TEST_P(VimPluginTest, OpeningAndWritingKeepsEveryByte) {
 // letter is a control escape.)  The second edit types an escape: the counts
 // of the lines above change.
 TEST_P(VimPluginTest, ByteUnderTheCursorFollowsEditsInVim) {
+  if (!GetParam().modelled) return;  // the check and the bytes kept are tested alone
   TempDir d;
   d.write("DATA.FFF", form_);
   const std::string script =
@@ -508,6 +530,39 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
       }
       EXPECT_EQ(offset, expected) << "form " << i << " text-form offset " << x;
     }
+  }
+}
+
+// A header line whose carat, plus or hash character is LF (typed into it,
+// the check character made to fit), over a body that holds NULs raw: vim
+// holds a NUL as a NL too, but the program reads it as a plain byte, and so
+// must the check.
+TEST(VimPluginCheck, RolesOfLfLeaveRawNulsPlain) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  std::string data;
+  for (int i = 0; i < 300; ++i) data += std::string("ab\0Cd\0!\0\0x ", 12);
+  const std::string made = formMadeOf(data, {"^^0"});
+  ASSERT_FALSE(made.empty());
+  for (int role : {30, 31, 32}) {
+    SCOPED_TRACE(role);
+    std::string form = made;
+    form[role] = '\n';
+    // (the body's only escapes are its soft line breaks)
+    for (size_t i = 75; role == 30 && i < form.size(); ++i) {
+      if (form[i] == '^') form[i] = '\n';
+    }
+    unsigned sum = 0;
+    for (size_t i = 0; i < 72; ++i) sum += static_cast<unsigned char>(form[i]);
+    form[72] = static_cast<char>(((sum % 256) & 0x7F) | 0x20);
+    TempDir d;
+    d.write("DATA.FFF", form);
+    std::string log;
+    const std::vector<std::string> lines = runVim(
+        d, "edit DATA.FFF\ncall writefile(['check ' . mirzel#check().message], 'result.txt')\n",
+        false, &log);
+    EXPECT_EQ(resultValue(lines, "check"), grouped(static_cast<long>(data.size())) +
+                                               " bytes, the length of the original")
+        << log;
   }
 }
 

@@ -1,16 +1,19 @@
 #!/bin/sh
 # Compiles every core source as the DOS host does: 16-bit, freestanding, no
 # runtime, with the DOS host's include directory (its work buffer accessors).
-# Any host dependency that creeps into the core fails here.
+# Any host dependency that creeps into the core fails here.  The sources are
+# the core's list of cmake/sources.cmake, which ctest hands over.
+#
+#   tools/check_freestanding.sh CXX ROOT SOURCE...
 set -e
 CXX=${1:-g++}
 ROOT=${2:-$(dirname "$0")/..}
+shift 2 || { echo "usage: $0 CXX ROOT SOURCE..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "no core sources given" >&2; exit 2; }
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 status=0
-for src in "$ROOT"/src/frame/*.cpp "$ROOT"/src/cmdline/*.cpp "$ROOT"/src/textform/*.cpp \
-           "$ROOT"/src/editing/*.cpp "$ROOT"/src/patch/*.cpp; do
-  [ -e "$src" ] || continue
+for src in "$@"; do
   if ! "$CXX" -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
        -fno-asynchronous-unwind-tables -Wall \
        -I "$ROOT/src" -I "$ROOT/src/platform/dos" -c "$src" -o "$OUT/$(basename "$src").o"; then
@@ -20,7 +23,8 @@ for src in "$ROOT"/src/frame/*.cpp "$ROOT"/src/cmdline/*.cpp "$ROOT"/src/textfor
 done
 # The editing rules also for the browser page: wasm32, freestanding.
 if command -v clang++ >/dev/null 2>&1; then
-  for src in "$ROOT"/src/editing/*.cpp; do
+  for src in "$@"; do
+    case $src in */src/editing/*) ;; *) continue ;; esac
     if ! clang++ --target=wasm32 -ffreestanding -nostdlib -std=c++17 -fno-exceptions -fno-rtti \
          -O2 -Wall -I "$ROOT/src" -c "$src" -o "$OUT/$(basename "$src").wasm.o"; then
       echo "not freestanding for wasm32: $src"
@@ -30,5 +34,5 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   echo "clang++ not found: the editing rules not compiled for wasm32"
 fi
-[ $status -eq 0 ] && echo "core compiles freestanding for -m16"
+[ $status -eq 0 ] && echo "core compiles freestanding for -m16: $# sources"
 exit $status

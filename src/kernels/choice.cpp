@@ -1,15 +1,19 @@
 // The one choice of the converters' kernels: the fastest that the CPU runs,
-// unless a test forced another.
+// unless a test forced another.  The vector kernels are the rows of the
+// target processor's table (arch.h), after named and portable.
 #include "kernels/arch.h"
-
-const char* const kKernelNames[kKernelCount] = {"named", "portable", "ssse3", "avx2"};
 
 namespace {
 
-Kernel forced = kKernelCount;   // none
-Kernel fastest = kKernelCount;  // not asked yet
+constexpr uint8_t kFirstVector = kKernelPortable + 1;
+constexpr Kernel kNone = static_cast<Kernel>(0xFF);
 
-Kernel chosenKernel() { return forced != kKernelCount ? forced : fastestKernel(); }
+Kernel forced = kNone;
+Kernel fastest = kNone;  // not asked yet
+
+Kernel chosenKernel() { return forced != kNone ? forced : fastestKernel(); }
+
+const VectorKernel& vectorKernel(Kernel kernel) { return kVectorKernels[kernel - kFirstVector]; }
 
 bool sameName(const char* a, const char* b) {
   while (*a != 0 && *a == *b) ++a, ++b;
@@ -18,9 +22,17 @@ bool sameName(const char* a, const char* b) {
 
 }  // namespace
 
+uint8_t kernelCount() { return kFirstVector + kVectorKernelCount; }
+
+const char* kernelName(Kernel kernel) {
+  if (kernel == kKernelNamed) return "named";
+  if (kernel == kKernelPortable) return "portable";
+  return kernel < kernelCount() ? vectorKernel(kernel).name : "";
+}
+
 bool kernelOfName(const char* name, Kernel& kernel) {
-  for (uint8_t k = 0; k < kKernelCount; ++k) {
-    if (sameName(name, kKernelNames[k])) {
+  for (uint8_t k = 0; k < kernelCount(); ++k) {
+    if (sameName(name, kernelName(static_cast<Kernel>(k)))) {
       kernel = static_cast<Kernel>(k);
       return true;
     }
@@ -30,14 +42,14 @@ bool kernelOfName(const char* name, Kernel& kernel) {
 
 bool kernelRuns(Kernel kernel) {
   if (kernel == kKernelNamed || kernel == kKernelPortable) return true;
-  return kernel < kKernelCount && cpuRunsVectorKernel(kernel);
+  return kernel < kernelCount() && vectorKernel(kernel).cpuRuns();
 }
 
 Kernel fastestKernel() {
-  if (fastest == kKernelCount) {
+  if (fastest == kNone) {
     fastest = kKernelPortable;
-    for (uint8_t k = kKernelPortable + 1; k < kKernelCount; ++k) {
-      if (cpuRunsVectorKernel(static_cast<Kernel>(k))) fastest = static_cast<Kernel>(k);
+    for (uint8_t k = kFirstVector; k < kernelCount(); ++k) {
+      if (kernelRuns(static_cast<Kernel>(k))) fastest = static_cast<Kernel>(k);
     }
   }
   return fastest;
@@ -49,13 +61,13 @@ bool forceKernel(Kernel kernel) {
   return true;
 }
 
-void unforceKernel() { forced = kKernelCount; }
+void unforceKernel() { forced = kNone; }
 
 EncodeBulkKernel chooseEncodeBulkKernel() {
   const Kernel kernel = chosenKernel();
   if (kernel == kKernelNamed) return nullptr;
   if (kernel == kKernelPortable) return encodeBulkPortable;
-  return vectorEncodeKernel(kernel);
+  return vectorKernel(kernel).encode;
 }
 
 Crc32Kernel chooseCrc32Kernel() {
@@ -68,5 +80,5 @@ DecodeBulkKernel chooseDecodeBulkKernel() {
   const Kernel kernel = chosenKernel();
   if (kernel == kKernelNamed) return nullptr;
   if (kernel == kKernelPortable) return decodeBulkPortable;
-  return vectorDecodeKernel(kernel);
+  return vectorKernel(kernel).decode;
 }

@@ -4,23 +4,26 @@
 // the encoder's and the decoder's kernel of that set together.  The
 // contracts that the kernels keep are textform/encode_bulk.h and
 // textform/decode_bulk.h; the vector kernels live in a folder per target
-// processor (x86/), which the build picks.
+// processor (x86/), which the build picks (cmake/sources.cmake), and whose
+// table (arch.h) names them.
 #ifndef MIRZEL_KERNELS_KERNELS_H
 #define MIRZEL_KERNELS_KERNELS_H
 
 #include <stdint.h>
 
+// The kernels of the build: these two, then the vector kernels of the
+// target processor's folder in the order of its table.
 enum Kernel : uint8_t {
   kKernelNamed,     // no bulk kernel: the element table and the named states alone
   kKernelPortable,  // the word-at-a-time kernels of textform/, any CPU
-  kKernelSsse3,     // x86: 16 bytes a vector
-  kKernelAvx2,      // x86: 32 bytes a vector
-  kKernelCount,
 };
 
-// "named", "portable", "ssse3", "avx2": the names that the tests, the
-// benchmarks and a test build's MIRZEL_TEST_KERNEL use.
-extern const char* const kKernelNames[kKernelCount];
+// How many kernels the build has, and a kernel's name ("named",
+// "portable", then the folder's: "ssse3", "avx2" on x86-64): the names that
+// the tests, the benchmarks, the build's probe and a test build's
+// MIRZEL_TEST_KERNEL use.
+uint8_t kernelCount();
+const char* kernelName(Kernel kernel);
 
 // The kernel of a name; false for a name that is none.
 bool kernelOfName(const char* name, Kernel& kernel);

@@ -1,9 +1,10 @@
 // The DOS and BIOS services that the program calls, and nothing else.
 //
-// Every host (src/platform/posix, src/platform/dos, src/platform/memory) implements
-// exactly these operations; the code above this header never learns which
-// host it runs on.  The core is freestanding: it may include this header,
-// <stdint.h> and <stddef.h>, and nothing else from outside.
+// Every host (src/platform/posix, src/platform/windows, src/platform/dos,
+// src/platform/memory) implements exactly these operations; the code above
+// this header never learns which host it runs on.  The core is
+// freestanding: it may include this header, <stdint.h> and <stddef.h>, and
+// nothing else from outside.
 //
 // Conventions of the file services: each returns true on success; on failure
 // it returns false and leaves the DOS error code (1..255) in `error`.  A name
@@ -61,6 +62,7 @@ const uint8_t* dosCommandTail();
 
 // Function 3Dh, access code 0: read only, compatibility sharing mode.  Only
 // a file is opened: a directory or a device is refused with error 5.
+const uint16_t kAccessDenied = 5;
 bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error);
 
 // Function 5Bh, attribute 0: creates the file only where the name is free;

@@ -15,9 +15,6 @@ namespace {
 
 const uint32_t kLengthLimit = 16777216;  // the header line holds 24 bits
 const uint32_t kWriteThreshold = 16384;  // pending bytes that make a write
-// A binary file that ends before its recorded length or goes on behind it
-// changed while it was read: kFileChanged.
-const uint16_t kNoFixedLength = 5;  // "No access allowed."
 
 void buildElementTable(Element* table) {
   const ConversionSettings& s = settings;
@@ -98,7 +95,7 @@ void writePending(uint32_t pending) {
 uint16_t readInput(uint16_t wanted) {
   uint16_t count, error;
   if (!dosReadWork(inputHandle, kInputBlock, wanted, count, error)) {
-    if (error == kNoFixedLength) discardResult();
+    if (error == kAccessDenied) discardResult();  // a file of no fixed length
     reportDosErrorFor(inputName, error);
   }
   return count;

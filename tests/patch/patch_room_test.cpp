@@ -561,15 +561,15 @@ TEST(Crc32, PortableAndEveryKernelAgreeWithZlib) {
   };
   check(crc32Portable, "portable");
   int vectorKernels = 0;
-  for (uint8_t k = 0; k < kKernelCount; ++k) {
+  for (uint8_t k = 0; k < kernelCount(); ++k) {
     if (!forceKernel(static_cast<Kernel>(k))) {
-      printf("the %s kernels were not run: this CPU lacks them\n", kKernelNames[k]);
+      printf("kernel %s: not run on this CPU\n", kernelName(static_cast<Kernel>(k)));
       continue;
     }
     const Crc32Kernel kernel = chooseCrc32Kernel();
     if (kernel == nullptr) continue;
     ++vectorKernels;
-    check(kernel, kKernelNames[k]);
+    check(kernel, kernelName(static_cast<Kernel>(k)));
     crc32UseKernel(kernel);
     check(crc32Of, "crc32Of through the kernel");
     crc32UseKernel(nullptr);

@@ -29,6 +29,7 @@
 #include "harness/files.h"
 #include "harness/mirzel_test.h"
 #include "harness/run.h"
+#include "support/kernels_here.h"
 #include "support/text_form_model.h"
 
 namespace mirzel_wine_test {
@@ -414,9 +415,9 @@ TEST_F(WineTest, TextFormsAndRestoredFilesMatchLinux) {
 }
 
 // The converters' kernels serve mirzel.exe as they serve the Linux program,
-// chosen from the CPU at run time (here: an AMD EPYC with AVX2): the test
-// build of mirzel.exe with each kernel forced makes the Linux program's
-// text forms and restores the originals from them.
+// chosen from the CPU at run time: the test build of mirzel.exe with each
+// kernel that runs here forced (the build's probe names them) makes the
+// Linux program's text forms and restores the originals from them.
 TEST_F(WineTest, EveryKernelMakesTheLinuxTextForms) {
   std::mt19937 rng(22);
   const std::vector<std::pair<std::string, std::string>> files = {
@@ -424,10 +425,10 @@ TEST_F(WineTest, EveryKernelMakesTheLinuxTextForms) {
       {"MOSTLY.DAT", randomBytes(rng, 100000, 2)}};
   const std::vector<Args> settings = {{}, {"+", "^^31", "L0"}, {"+!200", "^~", "#$", "L125"}};
   for (const auto& [name, bytes] : files) put(name, bytes, utcTime(2015, 5, 15, 15, 15, 16));
-  __builtin_cpu_init();
-  for (const char* kernel : {"named", "portable", "ssse3", "avx2"}) {
-    if (std::string(kernel) == "ssse3" && !__builtin_cpu_supports("ssse3")) continue;
-    if (std::string(kernel) == "avx2" && !__builtin_cpu_supports("avx2")) continue;
+  for (const std::string& kernel : mirzel_test::kernelList(MIRZEL_KERNELS_NOT_HERE)) {
+    mirzel_test::sayNotRun(kernel);
+  }
+  for (const std::string& kernel : mirzel_test::kernelList(MIRZEL_KERNELS_HERE)) {
     SCOPED_TRACE(kernel);
     RunOptions o = wineOptions({std::string("MIRZEL_TEST_KERNEL=") + kernel});
     for (const Args& set : settings) {

@@ -1,17 +1,7 @@
 " MIRZEL text forms in vim: the byte of the original under the cursor, and
 " whether the body still stands for the original's length.  The reading of
-" the body is in autoload/mirzel/reader.vim.
-
-" 4711 -> "4,711"
-function! s:Grouped(n) abort
-  let l:s = string(a:n)
-  let l:out = ''
-  while strlen(l:s) > 3
-    let l:out = ',' . strpart(l:s, strlen(l:s) - 3) . l:out
-    let l:s = strpart(l:s, 0, strlen(l:s) - 3)
-  endwhile
-  return l:s . l:out
-endfunction
+" the body is in autoload/mirzel/reader.vim, what the modules share in
+" autoload/mirzel/shared.vim.
 
 " The header line's fields: the original's length (-1 when its six
 " characters are no nibble pairs), the version, the check character.
@@ -54,9 +44,9 @@ function! mirzel#offset() abort
   if l:offset < 0
     return 'header line'
   endif
-  let l:text = printf('byte %s (%Xh)', s:Grouped(l:offset), l:offset)
+  let l:text = printf('byte %s (%Xh)', mirzel#shared#Grouped(l:offset), l:offset)
   let l:length = s:Header(l:layout).length
-  return l:length < 0 ? l:text : l:text . ' of ' . s:Grouped(l:length)
+  return l:length < 0 ? l:text : l:text . ' of ' . mirzel#shared#Grouped(l:length)
 endfunction
 
 " What the decoder will make of the buffer as it would be written:
@@ -87,24 +77,24 @@ function! mirzel#check() abort
     let l:result.col = l:body.col + 1
     let l:result.message = printf('unknown form after the carat character at line %d, column %d'
           \ . ' (byte %s of the original): the decoder stops there',
-          \ l:result.line, l:result.col, s:Grouped(l:body.length))
+          \ l:result.line, l:result.col, mirzel#shared#Grouped(l:body.length))
   elseif l:body.error !=# ''
     let l:result.message = printf('the body ends inside an escape ("%s"): the decoder stops there',
           \ l:result.error)
   elseif l:header.length < 0
     let l:result.message = printf('the length in the header line is damaged: the decoder keeps no'
-          \ . ' result (the body stands for %s bytes)', s:Grouped(l:body.length))
+          \ . ' result (the body stands for %s bytes)', mirzel#shared#Grouped(l:body.length))
   else
     " the decoder compares the low 24 bits
     let l:result.difference = l:body.length - l:header.length
     if l:result.difference % 16777216 == 0
       let l:result.ok = 1
-      let l:result.message = printf('%s bytes, the length of the original', s:Grouped(l:body.length))
+      let l:result.message = printf('%s bytes, the length of the original', mirzel#shared#Grouped(l:body.length))
     else
       let l:d = abs(l:result.difference)
       let l:result.message = printf('%s byte%s %s than the original (%s bytes, not %s)',
-            \ s:Grouped(l:d), l:d == 1 ? '' : 's', l:result.difference > 0 ? 'longer' : 'shorter',
-            \ s:Grouped(l:body.length), s:Grouped(l:header.length))
+            \ mirzel#shared#Grouped(l:d), l:d == 1 ? '' : 's', l:result.difference > 0 ? 'longer' : 'shorter',
+            \ mirzel#shared#Grouped(l:body.length), mirzel#shared#Grouped(l:header.length))
     endif
   endif
   if !l:header.checked
@@ -151,12 +141,6 @@ function! mirzel#write(name, bang) abort
     echomsg 'MIRZEL: ' . l:result.message
     echohl None
   endif
-endfunction
-
-function! s:Warn(text) abort
-  echohl WarningMsg
-  echomsg 'MIRZEL: ' . a:text
-  echohl None
 endfunction
 
 " :MirzelFind {text}: the cursor on the next place where the bytes of
@@ -211,7 +195,7 @@ function! mirzel#echo_room() abort
   if l:r.ok
     echo 'MIRZEL: ' . l:r.message
   else
-    call s:Warn(l:r.message)
+    call mirzel#shared#Warn(l:r.message)
   endif
 endfunction
 
@@ -222,7 +206,7 @@ endfunction
 
 function! mirzel#replace_command(bang, ...) abort
   if a:0 < 1 || a:0 > 2
-    call s:Warn('give the text to replace and the new text: :MirzelReplace old new'
+    call mirzel#shared#Warn('give the text to replace and the new text: :MirzelReplace old new'
           \ . ' (a blank in either as "\ ")')
     return
   endif
@@ -231,7 +215,7 @@ function! mirzel#replace_command(bang, ...) abort
   if l:r.ok
     echo 'MIRZEL: ' . l:r.message
   else
-    call s:Warn(l:r.message)
+    call mirzel#shared#Warn(l:r.message)
   endif
 endfunction
 
@@ -241,7 +225,7 @@ function! mirzel#repair() abort
   if l:r.ok
     echo 'MIRZEL: ' . l:r.message
   else
-    call s:Warn(l:r.message)
+    call mirzel#shared#Warn(l:r.message)
   endif
   return l:r
 endfunction
@@ -268,7 +252,7 @@ function! s:Notice(text) abort
   let l:line = 'MIRZEL: ' . a:text
   let l:width = min([&columns, 80]) - 1
   if strdisplaywidth(l:line) <= l:width
-    call s:Warn(a:text)
+    call mirzel#shared#Warn(a:text)
     return
   endif
   let l:more = '... (all of it: :messages)'
@@ -289,7 +273,7 @@ function! mirzel#typed() abort
   endif
   let l:b = mirzel#codepage#TypedByte(v:char, l:mode)
   if l:b < 0
-    call s:Warn(printf('%s is not in %s: not typed', v:char,
+    call mirzel#shared#Warn(printf('%s is not in %s: not typed', v:char,
           \ l:mode ==# 'cp437' ? 'code page 437' : 'Latin-1'))
     let v:char = ''
   elseif l:b < 0x80

@@ -43,7 +43,6 @@ struct OpenedName {
 };
 OpenedName openedNames[kKeptNames];
 
-const uint16_t kAccessDenied = 5;
 
 // An absolute name being built: "X:\" and components joined by '\'.
 struct AbsoluteName {

@@ -21,7 +21,6 @@ using memory_host::File;
 
 const uint16_t kPathNotFound = 3;
 const uint16_t kTooManyOpenFiles = 4;
-const uint16_t kAccessDenied = 5;
 const uint16_t kInvalidHandle = 6;
 const uint16_t kSeekError = 25;
 

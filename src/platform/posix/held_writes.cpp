@@ -1,11 +1,8 @@
 // The file writes of the POSIX host: the one write loop, and the held
 // writes.  The writes from the work buffer go to the file in pieces of 96 KB
-// and more that end on a page boundary of the file: the page cache takes
-// them markedly faster than the encoder's writes of some 16 KB, which end
-// inside a page, or than pieces that all start inside a page behind the
-// header line written before them; pieces of 96 KB went faster than of
-// 64 KB, and pieces of 112 KB or 128 KB took the peak memory past 1 MB
-// (1,076 kB) for little more.  What is held goes
+// and more that end on a page boundary of the file, which the page cache
+// takes faster than the converters' own writes (doc/speed.md has the
+// figures).  What is held goes
 // out before anything else is done with its file (every file service on a
 // handle first calls sendHeldWrites for it), before a work-buffer write to
 // another file, and at the end of the process.  A piece that fails or

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "platform/platform.h"
 #include "posix_host.h"
 
 namespace {
@@ -87,7 +88,7 @@ bool findIgnoringCase(const char* directory, const char* name, char* found, int&
 
 bool posix_host::hostPath(const char* dosName, FinalName final, char* out, size_t outSize,
                           uint16_t& error) {
-  const uint16_t kPathNotFound = 3, kFileNotFound = 2;
+  const uint16_t kPathNotFound = 3;
   const char* p = dosName;
   if (p[0] != 0 && p[1] == ':') p += 2;  // "X:" is this file system
   PathBuilder path = {out, outSize, 0, *p == '\\'};

@@ -15,9 +15,10 @@ vim9script
 # that the original is a packed program.
 
 import autoload 'mirzel/codepage.vim'
+import autoload 'mirzel/grammar.vim'
 import autoload 'mirzel/reader.vim'
+import autoload 'mirzel/shared.vim'
 
-const kHeaderSize = 75
 const kNames = {
   bom: 'a UTF-8 byte order mark in front',
   utf8: 'bytes 80h-FFh re-encoded as UTF-8',
@@ -40,28 +41,20 @@ def FromRaw(raw: string, mode: string): string
   return mode == 'bytes' ? raw : iconv(raw, mode, 'utf-8')
 enddef
 
-# The state the reader is in at the end of `t` (bytes, a line without its
-# line end), which begins between elements: 0 between elements, 1 after a
-# carat character that begins an element, 2 after it and the plus or hash
-# character, 3 after it and CR.  A byte that is none of the four special
-# ones ends an element, so only the run of them at the end is read.
-def EndState(t: string, specials: list<string>): number
-  var j = strlen(t)
-  while j > 0 && index(specials, strpart(t, j - 1, 1)) >= 0
-    j -= 1
-  endwhile
-  var st = 0
-  for i in range(j, strlen(t) - 1)
-    const b = strpart(t, i, 1)
-    if st == 0
-      st = b == specials[0] ? 1 : 0
-    elseif st == 1
-      st = b == specials[1] || b == specials[2] ? 2 : b == "\r" ? 3 : 0
-    else
-      st = 0
-    endif
-  endfor
-  return st
+# The state the decoder is in at the end of raw line `t` (a line without its
+# line end), which begins between elements (grammar.vim's states).
+def EndState(t: string, roles: dict<any>): number
+  const last = LastByte(t)
+  if index(roles.raw, last) < 0
+    # a byte that is none of the four ends an element
+    return grammar.kBetween
+  endif
+  if strlen(t) >= 2 && index(roles.raw, strpart(t, strlen(t) - 2, 1)) < 0
+    # the last byte alone after one that ends an element
+    return last == roles.raw[0] ? grammar.kAfterCarat : grammar.kBetween
+  endif
+  return grammar.EndState(strlen(t),
+    (size: number) => iconv(strpart(t, strlen(t) - size), 'latin1', 'utf-8'), roles)
 enddef
 
 # The form as it would be repaired: {lines: (raw bytes), eol:, kinds:,
@@ -96,7 +89,9 @@ def Repaired(raw: list<string>, eol: bool, from: string): dict<any>
   if strlen(header) < 33
     return plan
   endif
-  const specials = [strpart(header, 30, 1), strpart(header, 31, 1), strpart(header, 32, 1), "\r"]
+  const Role = (i: number) => iconv(strpart(header, i, 1), 'latin1', 'utf-8')
+  var roles = grammar.Roles(Role(30), Role(31), Role(32))
+  roles.raw = [strpart(header, 30, 1), strpart(header, 31, 1), strpart(header, 32, 1), "\r"]
   const last = len(lines) - 1
   if LastByte(header) != "\r"
     # the header line ends in CR LF; the LF of a line that ends with a
@@ -105,27 +100,28 @@ def Repaired(raw: list<string>, eol: bool, from: string): dict<any>
     kinds->add('lf')
     lines[0] ..= "\r"
     for i in range(1, eol ? last : last - 1)
-      const st = EndState(lines[i], specials)
-      if st == 1
+      const st = EndState(lines[i], roles)
+      if st == grammar.kAfterCarat
         lines[i] ..= "\r"
-      elseif st == 2 || (st == 0 && LastByte(lines[i]) != "\r")
+      elseif st == grammar.kAfterPlus || st == grammar.kAfterHash
+          || (st == grammar.kBetween && LastByte(lines[i]) != "\r")
         plan.candidates->add(i)
       endif
     endfor
   endif
   # the header line's trailing blanks, up to its check character
   const content = strpart(lines[0], 0, strlen(lines[0]) - 1)
-  if strlen(content) < kHeaderSize - 2 && LastByte(lines[0]) == "\r"
-    lines[0] = content .. repeat(' ', kHeaderSize - 2 - strlen(content)) .. "\r"
+  if strlen(content) < shared.kHeaderSize - 2 && LastByte(lines[0]) == "\r"
+    lines[0] = content .. repeat(' ', shared.kHeaderSize - 2 - strlen(content)) .. "\r"
     kinds->add('blanks')
   endif
   if !eol && len(lines) > 1
-    const st = EndState(lines[last], specials)
-    if st == 1
+    const st = EndState(lines[last], roles)
+    if st == grammar.kAfterCarat
       lines[last] ..= "\r"
       plan.eol = true
       kinds->add('final')
-    elseif st == 3
+    elseif st == grammar.kAfterCR
       plan.eol = true
       kinds->add('final')
     endif
@@ -133,27 +129,24 @@ def Repaired(raw: list<string>, eol: bool, from: string): dict<any>
   return plan
 enddef
 
-# What the program's check makes of raw lines, read in a hidden buffer:
+# What the program's check makes of raw lines, read as the buffer would hold
+# them (`shown`):
 # mirzel#check()'s result and `checked`, whether the header line's check
 # character fits.
 def Checked(lines: list<string>, eol: bool, mode: string): dict<any>
-  const nr = bufadd('')
-  bufload(nr)
-  setbufvar(nr, '&buftype', 'nofile')
-  setbufvar(nr, '&swapfile', 0)
-  setbufvar(nr, '&binary', 1)
-  setbufvar(nr, '&fileencoding', mode == 'bytes' ? '' : mode)
-  setbufvar(nr, '&endofline', eol)
-  setbufline(nr, 1, lines->mapnew((_, l) => FromRaw(l, mode)))
-  const id = popup_create(nr, {hidden: true})
-  win_execute(id, 'g:mirzel_checked = mirzel#check()')
-  popup_close(id)
-  execute 'bwipeout!' nr
-  var result: dict<any> = g:mirzel_checked
-  unlet g:mirzel_checked
+  const shown = lines->mapnew((_, l) => FromRaw(l, mode))
+  reader.Source(shown, eol, mode)
+  var result: dict<any>
+  try
+    result = mirzel#check()
+  finally
+    reader.Unsource()
+  endtry
+  # (the lines as the buffer would hold them, for the repair)
+  result.shown = shown
   result.checked = false
-  const head = strpart(join(lines, "\n"), 0, kHeaderSize)
-  if strlen(head) == kHeaderSize
+  const head = strpart(join(lines[: shared.kHeaderSize], "\n"), 0, shared.kHeaderSize)
+  if strlen(head) == shared.kHeaderSize
     var sum = 0
     for i in range(72)
       const b = char2nr(strpart(head, i, 1))
@@ -169,19 +162,22 @@ def Names(kinds: list<string>, utf8: string): string
     .. (k == 'utf8' ? (utf8 == 'cp437' ? ' (from code page 437)' : ' (from Latin-1)') : '')), ', ')
 enddef
 
-def Grouped(n: number): string
-  var s = string(n)
-  var out = ''
-  while strlen(s) > 3
-    out = ',' .. strpart(s, strlen(s) - 3) .. out
-    s = strpart(s, 0, strlen(s) - 3)
-  endwhile
-  return s .. out
-enddef
-
 # The repair of the current buffer: {ok:, kinds:, message:, lines: (of the
 # buffer), eol:}; ok is false with kinds empty where no damage is known.
+# Kept while the buffer is unchanged (opening makes it, :MirzelRepair takes
+# it).
 export def Plan(): dict<any>
+  const key = [reader.Edits(), line('$'), &eol, &binary, codepage.Mode()]
+  const kept: list<any> = get(b:, 'mirzel_plan', [])
+  if !empty(kept) && kept[0] == key
+    return kept[1]
+  endif
+  const plan = Planned()
+  b:mirzel_plan = [key, plan]
+  return plan
+enddef
+
+def Planned(): dict<any>
   const mode = codepage.Mode()
   const raw = getline(1, '$')->mapnew((_, l) => ToRaw(l, mode))
   var result = {ok: false, kinds: [], message: '', lines: [], eol: &eol}
@@ -223,6 +219,7 @@ export def Plan(): dict<any>
       utf8 = plan.utf8
     endif
     if check.ok && check.checked
+      plan.shown = check.shown
       passed->add(plan)
     elseif check.ok
       reasons->add('the header line''s check character does not fit it then')
@@ -248,7 +245,7 @@ export def Plan(): dict<any>
   const plan = passed[0]
   result.ok = true
   result.kinds = plan.kinds
-  result.lines = plan.lines->mapnew((_, l) => FromRaw(l, mode))
+  result.lines = plan.shown
   result.eol = plan.eol
   result.message = Names(plan.kinds, plan.utf8)
   return result

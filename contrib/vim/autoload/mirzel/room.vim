@@ -12,6 +12,7 @@ vim9script
 import autoload 'mirzel/codepage.vim'
 import autoload 'mirzel/reader.vim'
 import autoload 'mirzel/search.vim' as finder
+import autoload 'mirzel/shared.vim'
 
 const kBack = 2048
 const kAhead = 4096
@@ -19,12 +20,6 @@ const kMost = 1048576
 
 def IsText(b: number): bool
   return b == 9 || b == 10 || b == 13 || (b >= 0x20 && b <= 0x7E && b != 0x24) || b >= 0x80
-enddef
-
-def Warn(text: string)
-  echohl WarningMsg
-  echomsg 'MIRZEL: ' .. text
-  echohl None
 enddef
 
 # The bytes of the original in elements e: [the data bytes, the index in e

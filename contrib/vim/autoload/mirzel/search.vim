@@ -6,6 +6,7 @@ vim9script
 
 import autoload 'mirzel/codepage.vim'
 import autoload 'mirzel/reader.vim'
+import autoload 'mirzel/shared.vim'
 
 # The bytes of {text} as the commands take it: a character of code page 437
 # is its byte, \xHH a byte given in hexadecimal, \\ a backslash.  Returns
@@ -117,24 +118,8 @@ def InBody(layout: dict<any>, pos: list<number>): bool
   return pos[0] > layout.line || (pos[0] == layout.line && pos[1] - 1 >= layout.col)
 enddef
 
-def Grouped(n: number): string
-  var s = string(n)
-  var out = ''
-  while strlen(s) > 3
-    out = ',' .. strpart(s, strlen(s) - 3) .. out
-    s = strpart(s, 0, strlen(s) - 3)
-  endwhile
-  return s .. out
-enddef
-
 export def ByteText(offset: number): string
-  return printf('byte %s (%Xh)', Grouped(offset), offset)
-enddef
-
-def Warn(text: string)
-  echohl WarningMsg
-  echomsg 'MIRZEL: ' .. text
-  echohl None
+  return printf('byte %s (%Xh)', shared.Grouped(offset), offset)
 enddef
 
 # Moves the cursor to the next place where the bytes of {text} stand (from
@@ -144,12 +129,12 @@ enddef
 export def Find(text: string, here: bool = false, quiet: bool = false): list<number>
   const layout = reader.Layout()
   if !layout.ok
-    Warn('no header line')
+    shared.Warn('no header line')
     return [0, 0]
   endif
   const [bytes, wrong] = TextBytes(text)
   if wrong != ''
-    Warn(wrong)
+    shared.Warn(wrong)
     return [0, 0]
   endif
   const pattern = Pattern(layout, bytes)
@@ -163,7 +148,7 @@ export def Find(text: string, here: bool = false, quiet: bool = false): list<num
   endwhile
   if pos[0] == 0
     if !quiet
-      Warn('not found: ' .. text)
+      shared.Warn('not found: ' .. text)
     endif
     return [0, 0]
   endif
@@ -190,19 +175,19 @@ enddef
 export def Goto(text: string): bool
   const offset = ParseOffset(text)
   if offset < 0
-    Warn(printf('not an offset: %s (give 4711, 1267h or 0x1267)', text))
+    shared.Warn(printf('not an offset: %s (give 4711, 1267h or 0x1267)', text))
     return false
   endif
   const layout = reader.Layout()
   if !layout.ok
-    Warn('no header line')
+    shared.Warn('no header line')
     return false
   endif
   const at = reader.Locate(layout, offset)
   if at[0] == 0
     const body = reader.ReadBody(layout)
-    Warn(printf('%s is past the end: the body stands for %s bytes%s', ByteText(offset),
-      Grouped(body.length), body.error == '' ? '' : ' up to where the decoder stops'))
+    shared.Warn(printf('%s is past the end: the body stands for %s bytes%s', ByteText(offset),
+      shared.Grouped(body.length), body.error == '' ? '' : ' up to where the decoder stops'))
     return false
   endif
   normal! m'
