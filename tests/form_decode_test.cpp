@@ -301,4 +301,50 @@ TEST(FormDecode, EveryReaderOfTheRoomAsTheWalkAndTheDecoder) {
   }
 }
 
+// Escape characters whose roles overlap, as a changed header line gives
+// them (the encoder makes none): the earlier test after a carat character
+// wins, for the walk, the room and every kernel alike.  Bodies of random
+// elements under those roles, thick and thin, and a few unknown forms.
+TEST(FormDecode, OverlappingRolesAsTheWalkAndTheDecoder) {
+  struct Roles {
+    uint8_t carat, plus, hash;
+  };
+  const Roles roles[] = {{'^', '2', '#'}, {'^', '+', '\r'}, {'^', 'A', 'a'}, {'^', '!', '!'},
+                         {'^', '^', '#'}, {'2', '+', '#'}, {'\r', '+', '#'}, {'~', '!', '$'}};
+  std::mt19937 random(31);
+  const Bytes header = encode(Bytes{1}, " +");
+  for (const Roles& r : roles) {
+    for (size_t size : {3000, 70000}) {
+      for (int thick : {1, 4}) {
+        Bytes form(header.begin(), header.begin() + kEditHeaderSize);
+        form[30] = r.carat, form[31] = r.plus, form[32] = r.hash;
+        unsigned sum = 0;  // the check character made again
+        for (size_t i = 0; i < 72; ++i) sum += form[i];
+        form[72] = static_cast<uint8_t>((sum & 0x7F) | 0x20);
+        const uint8_t followers[] = {r.plus, r.hash, '\r', '2', 'A', '_', 'z', '@'};
+        while (form.size() < kEditHeaderSize + size) {
+          if (random() % 5 >= static_cast<unsigned>(thick)) {
+            uint8_t b = static_cast<uint8_t>(random());
+            form.push_back(b == r.carat ? 'x' : b);
+            continue;
+          }
+          form.push_back(r.carat);
+          form.push_back(followers[random() % 8]);
+          form.push_back(static_cast<uint8_t>(random()));  // the m, or a raw byte after
+          if (form.back() == r.carat) form.back() = 'y';
+        }
+        const std::string what = "roles " + std::to_string(r.carat) + " " + std::to_string(r.plus) +
+                                 " " + std::to_string(r.hash) + ", " + std::to_string(size) +
+                                 " bytes, thickness " + std::to_string(thick);
+        ASSERT_EQ(walk(form).error, kEditBodyWhole) << what;
+        expectAsTheWalk(form, what);
+        Bytes damaged = form;
+        damaged[kEditHeaderSize + size / 2] = r.carat;
+        damaged[kEditHeaderSize + size / 2 + 1] = '{';
+        expectAsTheWalk(damaged, what + ", an unknown form");
+      }
+    }
+  }
+}
+
 }  // namespace
