@@ -13,7 +13,9 @@
 # user does: --patch of the two files (and of the changed text form, for the
 # change in place), writing NAME.BPS, and --apply of that patch to a copy of
 # the original, in place behind its .BAK, flushed to the disk; the copy is
-# made before each run, outside its time.
+# made before each run, outside its time.  The form's rows end with the
+# times of --check and --find on the same form, which read it as --patch
+# does.
 #
 #   bench/patch_run.sh [-n RUNS] [PATCH_FILES]
 #
@@ -125,5 +127,10 @@ for case in in_place shorter; do
     ptimed mf "rm -f GAME.BPS" "$mirzel" --patch GAME.FFF
     cmp -s GAME.BPS "$name.BPS" || { echo "the form's patch differs from the files' one" >&2; exit 1; }
     printf '%-22s %9s %9s %11s %7.2f\n' "$case mirzel FORM" "$mf" "-" "$msize" "$(echo "$xe / $mf" | bc -l)"
+    # what else reads the whole form: --check (beside the original, one
+    # change to show) and --find of the changed message
+    ptimed mc ":" "$mirzel" --check GAME.FFF
+    ptimed mfind ":" "$mirzel" --find GAME.FFF 'Aufruf:'
+    printf '%-22s %9s\n' "$case --check FORM" "$mc" "$case --find FORM" "$mfind"
   fi
 done

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "commands/command_messages.h"
+#include "commands/form_bulk.h"
 #include "frame/exits.h"
 
 namespace commands {
@@ -114,15 +115,22 @@ bool readWhole(const char* name, command_host::FileRead& file) {
 }
 
 void decodeForm(Form& form) {
-  editCheck(form.file.bytes, form.file.length, &form.check);
   form.original = nullptr;
   form.originalLength = 0;
-  if (form.check.answer == kEditCheckShort || form.check.answer == kEditCheckVersion) return;
-  const uint32_t length = form.check.body.length;
-  form.original = command_host::memory(length + 1);
-  if (form.original == nullptr) return;
-  form.originalLength = static_cast<uint32_t>(
-      editDecode(form.file.bytes, form.file.length, &form.check.header, form.original, length));
+  // checked and decoded in one pass, into room for the most that a body of
+  // this length stands for: a byte an element
+  EditHeader header;
+  editReadHeader(form.file.bytes, form.file.length, &header);
+  uint8_t* bytes = nullptr;
+  const size_t most = form.file.length > kEditHeaderSize ? form.file.length - kEditHeaderSize : 0;
+  if (header.whole && header.versionKnown) bytes = command_host::memory(most + 1);
+  if (bytes == nullptr) {  // nothing of the body is read, or no room for it
+    editCheck(form.file.bytes, form.file.length, &form.check);
+    return;
+  }
+  const size_t made = checkAndDecode(form.file.bytes, form.file.length, &form.check, bytes, most);
+  form.original = bytes;
+  form.originalLength = static_cast<uint32_t>(made);
 }
 
 FormRead readForm(const char* name, Form& form) {

@@ -115,6 +115,26 @@ struct EditCheck {
 // As the decoder compares them: the low 24 bits of the lengths.
 void editCheck(const uint8_t* form, size_t length, EditCheck* check);
 
+// A decoder that the caller lends the room for the runs it takes (the
+// commands lend the core's bulk kernels, chosen as the decoder chooses
+// them; the page lends none).  `in` begins an element, between elements:
+// it decodes whole elements exactly as the decoder does, at most `room`
+// bytes into `out`, and stops before an element that the `inLength` bytes
+// do not hold whole, before a form it does not take and where `out` is
+// full.  Sets `*taken` to the bytes of the form it took; returns the bytes
+// it wrote.  Taking nothing is always right.
+typedef size_t (*EditBulkDecoder)(void* context, const uint8_t* in, size_t inLength,
+                                  uint8_t* out, size_t room, size_t* taken);
+
+// editCheck and editDecode in one pass: `check` as editCheck gives it and,
+// where the body is read (every answer but kEditCheckShort and
+// kEditCheckVersion), its bytes up to where the decoder stops into `out`,
+// at most `capacity` of them (the body's length counts on past it; the
+// form's length less the header line is always enough).  `bulk` (with
+// `context`) may be null.  Returns the bytes written.
+size_t editCheckDecode(const uint8_t* form, size_t length, EditCheck* check, uint8_t* out,
+                       size_t capacity, EditBulkDecoder bulk, void* context);
+
 // --- Text and offsets as the commands take them (find.cpp) ---------------------
 
 // "\xHH" is the byte HH, "\\" a backslash, every other byte itself.  False

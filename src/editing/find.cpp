@@ -2,6 +2,8 @@
 // original in a form.
 #include "editing/editing.h"
 
+#include "editing/body_rules.h"
+
 namespace {
 
 int hexDigit(uint8_t c) {
@@ -67,12 +69,20 @@ bool editFindFrom(const uint8_t* form, size_t length, const EditHeader* header,
   size_t at = position;
   EditElement e;
   EditBodyError error;
-  while (editElementAt(form, length, header, at, &e, &error)) {
+  for (;;) {
+    // raw bytes that begin no match, a word at a time
+    while (at + kBodyWordSize <= length) {
+      const BodyWord word = bodyWord(form + at);
+      if (wordHolds(word, header->carat) || wordHolds(word, text[0])) break;
+      at += kBodyWordSize;
+      offset += kBodyWordSize;
+    }
+    if (!bodyElementAt(form, length, header, at, &e, &error)) break;
     if (e.byte == text[0]) {
       size_t next = at + e.size;
       size_t matched = 1;
       EditElement f;
-      while (matched < textLength && editElementAt(form, length, header, next, &f, &error)) {
+      while (matched < textLength && bodyElementAt(form, length, header, next, &f, &error)) {
         next += f.size;
         if (f.byte < 0) continue;  // a soft line break between elements
         if (f.byte != text[matched]) break;
@@ -98,7 +108,13 @@ bool editFind(const uint8_t* form, size_t length, const EditHeader* header, cons
   uint32_t offset = 0;
   EditElement e;
   EditBodyError error;
-  while (at < position && editElementAt(form, length, header, at, &e, &error)) {
+  for (;;) {
+    while (at + kBodyWordSize <= position && at + kBodyWordSize <= length &&
+           !wordHolds(bodyWord(form + at), header->carat)) {
+      at += kBodyWordSize;
+      offset += kBodyWordSize;
+    }
+    if (at >= position || !bodyElementAt(form, length, header, at, &e, &error)) break;
     if (e.byte >= 0) ++offset;
     at += e.size;
   }

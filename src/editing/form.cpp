@@ -1,8 +1,8 @@
 // The header line and the elements of the body, read as the decoder reads
-// them, and the check of a whole form.
+// them; the whole body in one pass is body_pass.cpp.
 #include "editing/editing.h"
 
-#include "textform/carat_forms.h"
+#include "editing/body_rules.h"
 
 namespace {
 
@@ -52,92 +52,20 @@ void editReadHeader(const uint8_t* form, size_t length, EditHeader* header) {
 
 bool editElementAt(const uint8_t* form, size_t length, const EditHeader* header, size_t position,
                    EditElement* element, EditBodyError* error) {
-  *error = kEditBodyWhole;
-  element->start = position;
-  if (position >= length) return false;
-  const uint8_t b = form[position];
-  if (b != header->carat) {
-    element->size = 1;
-    element->byte = b;
-    return true;
-  }
-  if (position + 1 >= length) {
-    *error = kEditMissingAfterCarat;
-    return false;
-  }
-  const uint8_t n = form[position + 1];
-  switch (caratForm(n, header->plus, header->hash)) {
-    case kPlusForm:
-    case kHashForm:
-      if (position + 2 >= length) {
-        *error = n == header->plus ? kEditMissingAfterPlus : kEditMissingAfterHash;
-        return false;
-      }
-      element->size = 3;
-      element->byte = n == header->plus ? plusFormValue(form[position + 2])
-                                        : hashFormValue(form[position + 2]);
-      return true;
-    case kSoftBreakForm:
-      if (position + 2 >= length) {
-        *error = kEditMissingLineFeed;
-        return false;
-      }
-      element->size = 3;
-      element->byte = -1;
-      return true;
-    case kCaratEscapeForm:
-      element->size = 2;
-      element->byte = header->carat;
-      return true;
-    case kControlForm:
-      element->size = 2;
-      element->byte = controlLetterValue(n);
-      return true;
-    case kUnknownForm:
-      break;
-  }
-  *error = kEditUnknownForm;
-  return false;
+  return bodyElementAt(form, length, header, position, element, error);
 }
 
 void editLineColumn(const uint8_t* form, size_t length, size_t position, uint32_t* line,
                     uint32_t* column) {
   uint32_t l = 1;
   size_t lineStart = 0;
-  for (size_t i = 0; i < position && i < length; ++i) {
-    if (form[i] == '\n') ++l, lineStart = i + 1;
+  const size_t end = position < length ? position : length;
+  for (size_t i = 0; i < end; ++i) {
+    while (i + kBodyWordSize <= end && !wordHolds(bodyWord(form + i), '\n')) i += kBodyWordSize;
+    if (i < end && form[i] == '\n') ++l, lineStart = i + 1;
   }
   *line = l;
   *column = static_cast<uint32_t>(position - lineStart + 1);
-}
-
-void editReadBody(const uint8_t* form, size_t length, const EditHeader* header, EditBody* body) {
-  uint32_t count = 0;
-  size_t at = kEditHeaderSize;
-  EditElement e;
-  EditBodyError error = kEditBodyWhole;
-  while (editElementAt(form, length, header, at, &e, &error)) {
-    if (e.byte >= 0) ++count;
-    at += e.size;
-  }
-  body->length = count;
-  body->error = error;
-  body->errorAt = at;
-  body->line = body->column = 0;
-  if (error != kEditBodyWhole) editLineColumn(form, length, at, &body->line, &body->column);
-}
-
-size_t editDecode(const uint8_t* form, size_t length, const EditHeader* header, uint8_t* out,
-                  size_t capacity) {
-  size_t count = 0;
-  size_t at = kEditHeaderSize;
-  EditElement e;
-  EditBodyError error;
-  while (count < capacity && editElementAt(form, length, header, at, &e, &error)) {
-    if (e.byte >= 0) out[count++] = static_cast<uint8_t>(e.byte);
-    at += e.size;
-  }
-  return count;
 }
 
 bool editElementOfByte(const uint8_t* form, size_t length, const EditHeader* header,
@@ -145,7 +73,13 @@ bool editElementOfByte(const uint8_t* form, size_t length, const EditHeader* hea
   uint32_t count = 0;
   size_t at = kEditHeaderSize;
   EditBodyError error;
-  while (editElementAt(form, length, header, at, element, &error)) {
+  for (;;) {
+    // raw bytes before the one looked for, a word at a time
+    while (count + kBodyWordSize <= offset && at + kBodyWordSize <= length &&
+           !wordHolds(bodyWord(form + at), header->carat)) {
+      at += kBodyWordSize, count += kBodyWordSize;
+    }
+    if (!bodyElementAt(form, length, header, at, element, &error)) break;
     if (element->byte >= 0) {
       if (count == offset) return true;
       ++count;
@@ -162,7 +96,13 @@ bool editByteAtPosition(const uint8_t* form, size_t length, const EditHeader* he
   size_t at = kEditHeaderSize;
   EditElement e;
   EditBodyError error;
-  while (editElementAt(form, length, header, at, &e, &error)) {
+  for (;;) {
+    // raw bytes before the position, a word at a time
+    while (at + kBodyWordSize <= position && at + kBodyWordSize <= length &&
+           !wordHolds(bodyWord(form + at), header->carat)) {
+      at += kBodyWordSize, count += kBodyWordSize;
+    }
+    if (!bodyElementAt(form, length, header, at, &e, &error)) break;
     if (e.byte >= 0) {
       if (position < at + e.size) {
         *offset = count;
@@ -173,29 +113,4 @@ bool editByteAtPosition(const uint8_t* form, size_t length, const EditHeader* he
     at += e.size;
   }
   return false;
-}
-
-void editCheck(const uint8_t* form, size_t length, EditCheck* check) {
-  editReadHeader(form, length, &check->header);
-  check->body = EditBody{0, kEditBodyWhole, 0, 0, 0};
-  check->difference = 0;
-  if (!check->header.whole) {
-    check->answer = kEditCheckShort;
-    return;
-  }
-  if (!check->header.versionKnown) {
-    check->answer = kEditCheckVersion;
-    return;
-  }
-  editReadBody(form, length, &check->header, &check->body);
-  if (check->body.error != kEditBodyWhole) {
-    check->answer = kEditCheckStops;
-    return;
-  }
-  if (check->header.recorded == kEditNoLength) {
-    check->answer = kEditCheckNoLength;
-    return;
-  }
-  check->difference = static_cast<int64_t>(check->body.length) - check->header.recorded;
-  check->answer = (check->difference & 0xFFFFFF) == 0 ? kEditCheckFits : kEditCheckMismatch;
 }
