@@ -54,7 +54,11 @@ foreach(source ${MIRZEL_TEST_SOURCES})
   # The harness's own test starts no mirzel; the vim plugin's are the plugin's.
   if(TARGET ${name} AND NOT name MATCHES "^vim_")
     add_dependencies(${name} mirzel_aarch64)
+    # strace's fault injection acts on the host's calls, which qemu-user makes
+    # in its own way: the runs killed at a step of a replacement in place are
+    # the x86-64 program's alone.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "aarch64."
+      TEST_FILTER "-Commands.KilledRunsLeaveTheFormAsItWasOrWholeAndNew"
       PROPERTIES TIMEOUT 240
       ENVIRONMENT "MIRZEL_TEST_BINARY=${aarch64_launcher} ${aarch64_build}/mirzel")
   endif()

@@ -115,7 +115,7 @@ const char* messageOf(EditBodyError error) {
 
 std::vector<Kernel> kernelsHere() {
   std::vector<Kernel> here;
-  for (int k = 0; k < kKernelCount; ++k) {
+  for (int k = 0; k < kernelCount(); ++k) {
     if (kernelRuns(static_cast<Kernel>(k))) here.push_back(static_cast<Kernel>(k));
   }
   return here;
@@ -134,7 +134,7 @@ void expectAsTheWalk(const Bytes& form, const std::string& what) {
   std::vector<Kernel> lenders = kernelsHere();
   for (int lent = -1; lent < static_cast<int>(lenders.size()); ++lent) {
     const std::string who = what + (lent < 0 ? ", nothing lent" : std::string(", kernel ") +
-                                                                  kKernelNames[lenders[lent]]);
+                                                                  kernelName(lenders[lent]));
     Bytes out(capacity + 8, 0xA5);
     EditCheck c;
     size_t made;
