@@ -19,12 +19,6 @@ namespace {
 
 using memory_host::File;
 
-const uint16_t kPathNotFound = 3;
-const uint16_t kTooManyOpenFiles = 4;
-const uint16_t kAccessDenied = 5;
-const uint16_t kInvalidHandle = 6;
-const uint16_t kSeekError = 25;
-
 const size_t kScreenCap = 1 << 20;
 const uint8_t kWorkPattern = 0xCC;
 const char kNoMoreKeysMessage[] = "No more keys can come; the question stays unanswered.\r\n";

@@ -38,7 +38,7 @@ bool handleFrom(int fd, uint16_t& handle, uint16_t& error) {
   if (fd < 0) return failWith(errno, error);
   if (fd > 0xFFFF) {
     close(fd);
-    error = 4;  // no handle the program could hold
+    error = kTooManyOpenFiles;  // no handle the program could hold
     return false;
   }
   handle = static_cast<uint16_t>(fd);

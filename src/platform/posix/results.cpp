@@ -177,7 +177,7 @@ bool dosCreateResult(ResultPlace& place, uint16_t& error) {
   if (fd > 0xFFFE) {
     unlink(place.temporaryName);
     close(fd);
-    error = 4;  // no handle the program could hold
+    error = kTooManyOpenFiles;  // no handle the program could hold
     return false;
   }
   posix_host::noteTemporaryFile(place.temporaryName);

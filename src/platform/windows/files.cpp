@@ -16,8 +16,6 @@ using windows_host::windowsPath;
 
 namespace {
 
-const uint16_t kAccessDenied = 5, kTooManyOpenFiles = 4, kInvalidHandle = 6;
-
 // DOS numbers the handles it gives out from 5 (0 to 4 are the standard ones).
 const uint16_t kFirstHandle = 5;
 const int kHandleCount = 16;
