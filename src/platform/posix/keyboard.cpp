@@ -1,9 +1,9 @@
-// The BIOS keyboard service on standard input.  On a terminal each byte
-// typed is a key; the terminal's sequences for the cursor, editing and
-// function keys, and Alt with a letter or digit, become the PC's extended
-// keys (character code 0 and the scan code); UTF-8 from the terminal comes
-// back as the code page 437 byte of its glyph.  From a pipe or a file each
-// line is one key, its first byte, as a Unix program reads its answers.
+// The keyboard on standard input.  On a terminal each byte typed is a key;
+// the terminal's sequences for the cursor, editing and function keys, and
+// Alt with a letter or digit, become the PC's extended keys (character code
+// 0 and the scan code); UTF-8 from the terminal comes back as the code page
+// 437 byte of its glyph.  From a pipe or a file the shared host takes each
+// line's first byte.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/shared/cp437.h"
-#include "platform/shared/key_input.h"
+#include "platform/shared/shared_host.h"
 #include "posix_host.h"
 
 namespace {
@@ -105,8 +105,10 @@ uint16_t key(uint8_t scan, uint8_t character) {
 }
 uint16_t extendedKey(uint8_t scan) { return key(scan, 0); }
 
+}  // namespace
+
 // The scan code of the PC key (US layout) that gives an ASCII byte.
-uint8_t scanCodeOf(uint8_t c) {
+uint8_t host::scanCodeOf(uint8_t c) {
   struct KeyRow {
     uint8_t firstScan;
     const char* plain;
@@ -142,9 +144,10 @@ uint8_t scanCodeOf(uint8_t c) {
   return 0;
 }
 
-// A byte typed as itself.  Bytes of 80h and above carry scan code 0, as
-// when typed on the keypad with Alt, so the program takes them as characters.
-uint16_t byteKey(uint8_t c) { return key(c < 0x80 ? scanCodeOf(c) : 0, c); }
+namespace {
+
+using host::scanCodeOf;
+using shared_host::byteKey;
 
 const uint16_t kNoKey = 0xFFFF;  // a sequence of a key the PC does not have
 
@@ -300,7 +303,9 @@ uint16_t highByteKey(uint8_t lead) {
   return key(0, static_cast<uint8_t>(byte));
 }
 
-uint16_t terminalKey() {
+}  // namespace
+
+uint16_t host::terminalKey() {
   for (;;) {
     int b = nextByte(-1);
     if (b == kEnded) shared_host::noKeyCanCome();
@@ -316,30 +321,11 @@ uint16_t terminalKey() {
   }
 }
 
-// A key from a pipe or a file: the first byte of the next line.
-uint16_t lineKey() {
-  int b = nextByte(-1);
-  if (b == kEnded) shared_host::noKeyCanCome();
-  for (int rest = b; rest != '\n' && rest != kEnded;) rest = nextByte(-1);
-  return byteKey(static_cast<uint8_t>(b));
+int host::nextLineByte() {
+  const int b = nextByte(-1);
+  return b == kEnded ? -1 : b;
 }
 
-}  // namespace
+void host::awaitKey(bool awaiting) { posix_host::setAwaitingKey(awaiting); }
 
-uint16_t biosReadKey() {
-  posix_host::setAwaitingKey(true);
-  if (!posix_host::keyboardIsTerminal()) {
-    posix_host::flushScreen();
-    const uint16_t k = lineKey();
-    posix_host::setAwaitingKey(false);
-    return k;
-  }
-  // Echo is off before the question shows, so an answer typed as soon as
-  // it is seen does not appear on the screen.
-  posix_host::enterKeyMode();
-  posix_host::flushScreen();
-  const uint16_t k = terminalKey();
-  posix_host::restoreTerminal();
-  posix_host::setAwaitingKey(false);
-  return k;
-}
+void host::leaveKeyMode() { posix_host::restoreTerminal(); }

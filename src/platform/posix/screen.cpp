@@ -1,11 +1,12 @@
-// The BIOS video services on standard output.  Every byte shows as its code
+// The screen on standard output.  Every byte shows as its code
 // page 437 glyph in UTF-8, and only the four teletype controls go out as
 // controls, so nothing the program shows can form an escape sequence.
 //
 // On a terminal the screen is the PC's: 80 columns, the teletype wrapping
 // behind the last, every character in the normal rendition.  Anywhere
 // else (a file, a pipe) the shared plain screen writes it, with no escape
-// sequence at all.
+// sequence at all.  Signals are blocked while the buffer is written out, so
+// the screen needs no lock.
 //
 // A screen that is a regular file is held until the end of the run: the run
 // may yet find that the file is its input or a result's file, and then
@@ -139,7 +140,7 @@ void putCursorPosition(uint8_t row, uint8_t column) {
 // The teletype on a terminal.  LF goes one row down in the same column; the
 // row behind the last column is reached as on the PC, whatever the width of
 // the terminal and whether it turns LF into CR LF.
-void terminalTeletype(uint8_t character) {
+void teletype(uint8_t character) {
   switch (character) {
     case 0x07: put('\a'); break;
     case 0x08:
@@ -165,38 +166,33 @@ void terminalTeletype(uint8_t character) {
 
 }  // namespace
 
-void shared_host::putScreenBytes(const char* bytes, size_t count) {
+void host::putScreenBytes(const char* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     makeRoom();
     put(bytes[i]);
   }
 }
 
-void posix_host::flushScreen() {
+void host::flushScreen() {
   if (!posix_host::screenIsHeld()) writeOut();
 }
 
-void posix_host::finishScreen() { writeOut(); }
+void host::finishScreen() { writeOut(); }
 
 void posix_host::redirectScreen(int fd) { screenFd = fd; }
 
 void posix_host::flushScreenFromSignal() { writeBuffer(); }
 
-void biosTeletype(uint8_t character) {
-  if (!posix_host::screenIsTerminal()) {
-    shared_host::plainTeletype(character);
-    return;
-  }
+void host::lockScreen() {}
+void host::unlockScreen() {}
+
+void host::terminalTeletype(uint8_t character) {
   makeTerminalRoom();
-  terminalTeletype(character);
+  teletype(character);
   cursorKnown = false;
 }
 
-void biosSetCursor(uint8_t row, uint8_t column_) {
-  if (!posix_host::screenIsTerminal()) {
-    shared_host::plainSetCursor(row, column_);
-    return;
-  }
+void host::terminalSetCursor(uint8_t row, uint8_t column_) {
   cursorRow = row;
   cursorColumn = column_;
   cursorKnown = true;
@@ -207,11 +203,7 @@ void biosSetCursor(uint8_t row, uint8_t column_) {
 
 // Attribute 7, the only one the program writes, is the terminal's normal
 // rendition, whatever rendition the terminal was left in before the run.
-void biosWriteCharacter(uint8_t character, uint8_t /*attribute*/) {
-  if (!posix_host::screenIsTerminal()) {
-    shared_host::plainWriteCharacter(character);
-    return;
-  }
+void host::terminalWriteCharacter(uint8_t character) {
   makeTerminalRoom();
   if (cursorKnown) {
     putGlyph(character);
