@@ -82,11 +82,14 @@ void enterKeyMode();
 void leaveKeyMode();
 // One key from the terminal, the PC's scan code high and the character low;
 // a terminal that can give no more keys ends the run through
-// shared_host::noKeyCanCome().
+// shared_host::noKeyCanCome().  A terminal that sends bytes and escape
+// sequences has shared_host::terminalKey() read them (from readKeyboard).
 uint16_t terminalKey();
-// The next byte of a keyboard that is no terminal (a pipe, a file), or -1
-// when no byte can ever come.
-int nextLineByte();
+// Bytes from the keyboard into `buffer` (at most `size`) within `timeoutMs`
+// (forever when negative): how many, 0 when none came in time, -1 when none
+// can ever come (the end of the input, a terminal hung up).  A keyboard that
+// is no terminal (a pipe, a file) is read only through it.
+int readKeyboard(uint8_t* buffer, size_t size, int timeoutMs);
 // The PC's scan code of the key that types an ASCII byte, or 0.
 uint8_t scanCodeOf(uint8_t character);
 

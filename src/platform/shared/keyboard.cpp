@@ -10,9 +10,9 @@
 namespace {
 
 uint16_t lineKey() {
-  const int b = host::nextLineByte();
+  const int b = shared_host::nextKeyboardByte(-1);
   if (b < 0) shared_host::noKeyCanCome();
-  for (int rest = b; rest != '\n' && rest >= 0;) rest = host::nextLineByte();
+  for (int rest = b; rest != '\n' && rest >= 0;) rest = shared_host::nextKeyboardByte(-1);
   return shared_host::byteKey(static_cast<uint8_t>(b));
 }
 

@@ -31,6 +31,18 @@ namespace shared_host {
 // characters).
 uint16_t byteKey(uint8_t character);
 
+// --- terminal_keys.cpp: a terminal's bytes as keys --------------------------------
+
+// One key of a terminal that sends its keys as bytes and escape sequences
+// (Linux's, the browser's), from host::readKeyboard; at the end of its
+// input, noKeyCanCome().
+uint16_t terminalKey();
+// The next byte from host::readKeyboard within `timeoutMs` (forever when
+// negative): -1 when none came in time, -2 when none can ever come.
+int nextKeyboardByte(int timeoutMs);
+// The scan code of the PC key (US layout) that gives an ASCII byte, or 0.
+uint8_t usScanCodeOf(uint8_t character);
+
 // --- files.cpp: files that change while they are read --------------------------
 
 // Notes what the file open for reading on `handle` is (host::stampOf) as

@@ -37,12 +37,6 @@ uint8_t altScanCode(WORD virtualKey, uint8_t scan) {
   return 0;
 }
 
-// --- Keys from a pipe or a file ------------------------------------------------
-
-uint8_t pending[4096];
-DWORD pendingStart = 0, pendingEnd = 0;
-bool inputEnded = false;
-
 }  // namespace
 
 // The PC's scan code of the US key that gives an ASCII byte, as Windows
@@ -53,17 +47,13 @@ uint8_t host::scanCodeOf(uint8_t c) {
   return static_cast<uint8_t>(MapVirtualKeyW(virtualKey & 0xFF, MAPVK_VK_TO_VSC));
 }
 
-int host::nextLineByte() {
-  if (pendingStart < pendingEnd) return pending[pendingStart++];
-  if (inputEnded) return -1;
+// A pipe or a file: as much as one read gives, the time not kept.
+int host::readKeyboard(uint8_t* buffer, size_t size, int) {
   DWORD n = 0;
-  if (!ReadFile(windows_host::keyboardHandle(), pending, sizeof pending, &n, nullptr) || n == 0) {
-    inputEnded = true;  // the end of the file, or a pipe whose writer is gone
-    return -1;
+  if (!ReadFile(windows_host::keyboardHandle(), buffer, static_cast<DWORD>(size), &n, nullptr) || n == 0) {
+    return -1;  // the end of the file, or a pipe whose writer is gone
   }
-  pendingStart = 1;
-  pendingEnd = n;
-  return pending[0];
+  return static_cast<int>(n);
 }
 
 uint16_t host::terminalKey() {
