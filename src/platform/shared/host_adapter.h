@@ -60,11 +60,14 @@ bool screenIsTerminal();
 // thread writes the screen out under it.  Nothing where signals are blocked.
 void lockScreen();
 void unlockScreen();
-// The BIOS calls on a terminal (teletype 0Eh, set cursor 02h, write 09h).
+// The BIOS calls on a terminal (teletype 0Eh, set cursor 02h, write 09h);
+// a terminal of escape sequences has shared_host::terminalTeletype and its
+// like write them.
 void terminalTeletype(uint8_t character);
 void terminalSetCursor(uint8_t row, uint8_t column);
 void terminalWriteCharacter(uint8_t character);
-// Bytes for the screen that is no terminal, in order.
+// Bytes for the screen, in order, in pieces of at most
+// shared_host::kLongestScreenPiece bytes, each to be written out whole.
 void putScreenBytes(const char* bytes, size_t count);
 // Writes out what waits for the screen; a held screen (one that is a
 // regular file) stays held.

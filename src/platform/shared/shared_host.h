@@ -43,6 +43,15 @@ int nextKeyboardByte(int timeoutMs);
 // The scan code of the PC key (US layout) that gives an ASCII byte, or 0.
 uint8_t usScanCodeOf(uint8_t character);
 
+// --- terminal_screen.cpp: the screen on a terminal of escape sequences --------
+
+// The longest piece that the shared host gives host::putScreenBytes at once.
+const size_t kLongestScreenPiece = 32;
+// The BIOS calls on such a terminal.
+void terminalTeletype(uint8_t character);
+void terminalSetCursor(uint8_t row, uint8_t column);
+void terminalWriteCharacter(uint8_t character);
+
 // --- files.cpp: files that change while they are read --------------------------
 
 // Notes what the file open for reading on `handle` is (host::stampOf) as
