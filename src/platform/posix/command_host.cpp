@@ -80,38 +80,11 @@ bool linkImpossible(int e) {
 
 }  // namespace
 
-bool command_host::readFile(const char* name, size_t most, FileRead& file, uint16_t& error) {
-  char dosName[PATH_MAX];
-  dosNameOf(name, dosName, sizeof dosName);
-  file.bytes = nullptr;
-  file.length = 0;
-  uint16_t handle, ignored;
-  if (!dosOpenRead(dosName, handle, error)) return false;
+bool host::identityOf(const char*, uint16_t handle, uint64_t* identity) {
   struct stat st;
-  uint32_t end;
-  if (fstat(handle, &st) != 0 || !dosGetFileTime(handle, file.date, file.time, error) ||
-      !dosSeek(handle, kSeekFromEnd, 0, end, error) ||
-      !dosSeek(handle, kSeekFromStart, 0, end, error)) {
-    dosClose(handle, ignored);
-    return false;
-  }
-  if (static_cast<uint64_t>(st.st_size) > most) {
-    dosClose(handle, ignored);
-    error = 8;
-    return false;
-  }
-  identityOf(st, file.identity);
-  file.bytes = static_cast<uint8_t*>(malloc(static_cast<size_t>(st.st_size) + 1));
-  if (file.bytes == nullptr) {
-    dosClose(handle, ignored);
-    error = 8;
-    return false;
-  }
-  const bool whole = shared_host::readToEnd(handle, file.bytes, static_cast<size_t>(st.st_size) + 1,
-                                           file.length, error);
-  dosClose(handle, ignored);
-  if (!whole) releaseFile(file);
-  return whole;
+  if (fstat(handle, &st) != 0) return false;
+  ::identityOf(st, identity);
+  return true;
 }
 
 void command_host::releaseFile(FileRead& file) {

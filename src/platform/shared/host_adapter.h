@@ -123,6 +123,13 @@ struct LocalTime {
 bool lastWrite(uint16_t handle, LocalTime& time, uint16_t& error);
 bool setLastWrite(uint16_t handle, const LocalTime& time, uint16_t& error);
 
+// --- The commands beside the conversion ---------------------------------------
+
+// What tells whether the file that `name` names (as typed) and that is open
+// on `handle` is later still the same file with the same bytes
+// (command_host::FileRead's identity).
+bool identityOf(const char* name, uint16_t handle, uint64_t* identity);
+
 }  // namespace host
 
 #endif

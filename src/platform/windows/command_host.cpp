@@ -80,38 +80,11 @@ bool existsError(DWORD e) { return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_
 
 }  // namespace
 
-bool command_host::readFile(const char* name, size_t most, FileRead& file, uint16_t& error) {
-  char dosName[windows_host::kPathUnits];
-  dosNameOf(name, dosName, sizeof dosName);
-  file.bytes = nullptr;
-  file.length = 0;
+bool host::identityOf(const char* name, uint16_t, uint64_t* identity) {
   wchar_t path[windows_host::kPathUnits];
+  uint16_t error;
   DWORD attributes;
-  uint16_t handle, ignored;
-  if (!pathOf(name, path, error) || !dosOpenRead(dosName, handle, error)) return false;
-  uint32_t end, start;
-  if (!identityAt(path, file.identity, attributes) ||
-      !dosGetFileTime(handle, file.date, file.time, error) ||
-      !dosSeek(handle, kSeekFromEnd, 0, end, error) || !dosSeek(handle, kSeekFromStart, 0, start, error)) {
-    if (error == 0) error = 5;
-    dosClose(handle, ignored);
-    return false;
-  }
-  if (end > most) {
-    dosClose(handle, ignored);
-    error = 8;
-    return false;
-  }
-  file.bytes = static_cast<uint8_t*>(malloc(static_cast<size_t>(end) + 1));
-  if (file.bytes == nullptr) {
-    dosClose(handle, ignored);
-    error = 8;
-    return false;
-  }
-  const bool whole = shared_host::readToEnd(handle, file.bytes, static_cast<size_t>(end) + 1, file.length, error);
-  dosClose(handle, ignored);
-  if (!whole) releaseFile(file);
-  return whole;
+  return pathOf(name, path, error) && identityAt(path, identity, attributes);
 }
 
 void command_host::releaseFile(FileRead& file) {
