@@ -145,6 +145,17 @@ bool dosIsSameFile(uint16_t handle, const char* name);
 // holds a part of it.  MIRZEL.EXE makes it in DOS's own order: the file the
 // user allowed to replace is deleted, the result created at its name and
 // written there.
+//
+// The record's state, call by call (the hosts over ordinary memory keep the
+// rules of each step in src/platform/shared/results.cpp):
+//   dosFindResult      found: the file at the name, open (or kNoHandle), and
+//                      its stamp; the caller then sets `replaces`
+//   dosClearResultName the empty file is still empty, of one name, writable
+//   dosCreateResult    handle: the result, under temporaryName
+//   (the caller writes the result through `handle`)
+//   dosPlaceResult     placed only while `found` is as the rule of
+//                      `replaces` wants it; `found` closed
+//   dosDropResult      or instead: the result removed, `found` closed
 
 const uint16_t kNoHandle = 0xFFFF;
 const uint16_t kTemporaryNameSize = 160;
