@@ -9,14 +9,11 @@ namespace {
 
 // Appends the decimal digits of `value`; false when they do not fit.
 bool appendNumber(char* out, size_t size, size_t& length, unsigned long value) {
-  char digits[24];
-  size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+  char digits[20];
+  const size_t n = shared_host::decimalDigits(value, digits);
   if (length + n >= size) return false;
-  while (n > 0) out[length++] = digits[--n];
+  shared_host::copyBytes(out + length, digits, n);
+  length += n;
   return true;
 }
 

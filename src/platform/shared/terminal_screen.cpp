@@ -41,15 +41,7 @@ struct Piece {
   void text(const char* t) {
     for (; *t != 0; ++t) put(*t);
   }
-  void number(unsigned value) {
-    char digits[4];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (n > 0) put(digits[--n]);
-  }
+  void number(unsigned value) { length += shared_host::decimalDigits(value, bytes + length); }
   void glyph(uint8_t byte) { length += shared_host::utf8Glyph(byte, bytes + length); }
   // CSI row;column H, both counted from 1 on the terminal.
   void cursorPosition(uint8_t row, uint8_t col) {

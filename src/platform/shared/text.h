@@ -32,6 +32,18 @@ inline void copyBytes(char* to, const char* from, size_t count) {
   for (size_t i = 0; i < count; ++i) to[i] = from[i];
 }
 
+// The decimal digits of `value` into `out` (room for 20); how many.
+inline size_t decimalDigits(unsigned long value, char* out) {
+  char reversed[20];
+  size_t n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (size_t i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+  return n;
+}
+
 // Each byte of the text through the screen (the BIOS teletype), as every
 // text of the program goes: on a terminal no byte can act as an escape
 // sequence.
