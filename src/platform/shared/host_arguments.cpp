@@ -62,7 +62,7 @@ bool lacksItsF(const char* argument) {
 
 }  // namespace
 
-Reading readArguments(int count, const char* const* arguments) {
+Reading actionOf(int count, const char* const* arguments) {
   if (count != 1) return {Action::kRun, nullptr, 0};
   const char* argument = arguments[0];
   for (const char* help : kHelpSpellings) {
@@ -91,7 +91,7 @@ void settleArguments(int& count, const char* const* arguments) {
   if (count >= 1 && commands::isCommand(arguments[0])) {
     dosTerminate(commands::runCommand(count, arguments));
   }
-  Reading reading = readArguments(count, arguments);
+  Reading reading = actionOf(count, arguments);
   if (reading.action == Action::kHelp) {
     count = 0;
     helpAsked = true;

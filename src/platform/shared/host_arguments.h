@@ -20,17 +20,19 @@ struct Reading {
   unsigned char exitCode;
 };
 
-// Reads the arguments after the program's name.  host::findsRegularFile is
+// What the arguments after the program's name ask for.  host::findsRegularFile is
 // asked only when the tail is one argument that may be a name typed
 // without its F.
-Reading readArguments(int count, const char* const* arguments);
+Reading actionOf(int count, const char* const* arguments);
 
-// readArguments, then what it says: the line is shown through the screen of
+// The one reading of the arguments (by the shared host's start): a command
+// line of the commands beside the conversion runs them and ends the run;
+// else actionOf, then what it says: the line is shown through the screen of
 // platform.h and the process ends; for kHelp `count` becomes 0.  Returns
 // when the program is to run.
 void settleArguments(int& count, const char* const* arguments);
 
-// Called by the host at the end of the run when the screen is no terminal
+// Called by the shared host at the end of the run when the screen is no terminal
 // or console (a pipe, a file): after the help screen that --help (-h, -?,
 // /?) asked for, the last line is ended, so what follows it (the shell's
 // prompt, the next line of a log) starts a line of its own.  The help screen
