@@ -1,7 +1,8 @@
 // The command line as Windows keeps it, in UTF-16: split into arguments as
 // Windows splits them, each character turned into the code page 437 byte of
-// its glyph, and joined into the command tail.  The ANSI command line is
-// never used: its best-fit mapping can make one name of another.
+// its glyph (the shared host joins them into the command tail).  The ANSI
+// command line is never used: its best-fit mapping can make one name of
+// another.
 #include "windows_host.h"
 
 #include <shellapi.h>
