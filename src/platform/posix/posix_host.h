@@ -30,8 +30,9 @@ bool screenIsHeld();
 void refuseScreenFile(const struct stat& st, const char* name);
 
 // Key mode of the keyboard's terminal (host::enterKeyMode): non-canonical,
-// no echo, signals kept.  Puts back the modes found when key mode was first entered.  Async-signal-
-// safe and idempotent.  Returns whether key mode was on.
+// no echo, signals kept.  restoreTerminal puts back the modes found when key
+// mode was first entered; async-signal-safe and idempotent.  Returns whether
+// key mode was on.
 bool restoreTerminal();
 
 // --- screen.cpp --------------------------------------------------------------
