@@ -13,11 +13,11 @@ else()
   string(REGEX REPLACE "^ -- .*>  " "" MIRZEL_SOURCE_DATE "${trailer}")
 endif()
 # The version that --version shows, the project's and the changelog's are one.
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/platform/shared/host_messages.cpp shown
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/platform/shared/messages.cpp shown
   REGEX "^const char kProgramVersion\\[\\] = ")
 string(FIND "${shown}" "= \"${PROJECT_VERSION}\"" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "src/platform/shared/host_messages.cpp's kProgramVersion is not ${PROJECT_VERSION}: ${shown}")
+  message(FATAL_ERROR "src/platform/shared/messages.cpp's kProgramVersion is not ${PROJECT_VERSION}: ${shown}")
 endif()
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog heading LIMIT_COUNT 1)
 if(NOT heading MATCHES "^mirzel \\(${PROJECT_VERSION}\\) ")

@@ -31,6 +31,15 @@ if command -v clang++ >/dev/null 2>&1; then
       status=1
     fi
   done
+  # The shared host of the hosts over ordinary memory, which the browser's
+  # host takes as it is (ordinary memory: the flat work buffer accessors).
+  for src in "$ROOT"/src/platform/shared/*.cpp; do
+    if ! clang++ --target=wasm32 -ffreestanding -nostdlib -std=c++17 -fno-exceptions -fno-rtti \
+         -O2 -Wall -I "$ROOT/src" -I "$ROOT/src/platform/flat" -c "$src" -o "$OUT/$(basename "$src").wasm.o"; then
+      echo "not freestanding for wasm32: $src"
+      status=1
+    fi
+  done
 else
   echo "clang++ not found: the editing rules not compiled for wasm32"
 fi

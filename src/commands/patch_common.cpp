@@ -7,7 +7,7 @@
 #include "commands/patch_commands.h"
 #include "commands/patch_messages.h"
 #include "patch/patch.h"
-#include "platform/shared/host_messages.h"
+#include "platform/shared/messages.h"
 #include "textform/textform_messages.h"
 
 namespace commands {
@@ -200,7 +200,7 @@ bool makePatch(const uint8_t* source, uint32_t sourceSize, const uint8_t* target
   }
   name[n] = 0;
   PatchLine line;
-  line.version = kProgramVersion;
+  line.version = host_messages::kProgramVersion;
   line.name = name;
   line.length = sourceSize;
   line.year = static_cast<uint16_t>(1980 + (date >> 9));

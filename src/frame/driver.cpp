@@ -15,8 +15,6 @@ namespace {
 ProbeArea probeArea;
 uint16_t inputHandle;  // the named file, open read only
 
-const uint16_t kNotEnoughMemory = 8;
-
 // Returns the command tail, fetched right after the banner so that a host
 // that cannot pass it faithfully refuses before anything else runs.
 const uint8_t* startUp() {

@@ -7,14 +7,31 @@
 // nothing else from outside.
 //
 // Conventions of the file services: each returns true on success; on failure
-// it returns false and leaves the DOS error code (1..255) in `error`.  A name
-// is a NUL-terminated DOS path as the option parser stores it (upper case,
-// '\' as separator, an optional "X:" drive prefix).
+// it returns false and leaves the DOS error code (1..255, DosError below) in
+// `error`.  A name is a NUL-terminated DOS path as the option parser stores
+// it (upper case, '\' as separator, an optional "X:" drive prefix).
 #ifndef MIRZEL_PLATFORM_PLATFORM_H
 #define MIRZEL_PLATFORM_PLATFORM_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+// The DOS error codes that the hosts give and the program's messages know
+// (DosErrorMessages turns each into its text), and the one code above them
+// that a host gives of its own.
+enum DosError : uint16_t {
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,  // "No access allowed."
+  kInvalidHandle = 6,
+  kNotEnoughMemory = 8,
+  kSomeError = 14,     // "Some error caused abortion.": what no other code says
+  kFileChanged = 17,   // "This device is not the same as before."
+  kSeekError = 25,
+  kFileExists = 80,
+  kFileNotEmpty = 256,  // above every DOS error code: the empty file at a result's name gained bytes
+};
 
 // The work buffer: one block of 4097 paragraphs (65,552 bytes).  It lies
 // outside the program's own data on the DOS host, so the core reaches it only
@@ -62,13 +79,11 @@ const uint8_t* dosCommandTail();
 
 // Function 3Dh, access code 0: read only, compatibility sharing mode.  Only
 // a file is opened: a directory or a device is refused with error 5.
-const uint16_t kAccessDenied = 5;
 bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error);
 
 // Function 5Bh, attribute 0: creates the file only where the name is free;
 // a file already there is error 80 (kFileExists) and stays untouched.  Never
 // writes through a symbolic link at the name (refused with error 5).
-const uint16_t kFileExists = 80;
 bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error);
 
 // Function 3Eh.
@@ -78,14 +93,11 @@ bool dosClose(uint16_t handle, uint16_t& error);
 // at the name, is error 5.
 bool dosDelete(const char* name, uint16_t& error);
 
-const uint16_t kFileNotFound = 2;
-
 // Function 3Fh into / function 40h from a buffer in the program's own data.
 // Where another program can change a file while the run reads it, a read
 // at the end of a file opened with dosOpenRead (one that returns no byte)
 // fails with error 17 when the file was changed since it was opened, even
 // to the same length.
-const uint16_t kFileChanged = 17;  // "This device is not the same as before."
 bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count,
              uint16_t& bytesRead, uint16_t& error);
 bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count,
@@ -134,6 +146,17 @@ bool dosIsSameFile(uint16_t handle, const char* name);
 // holds a part of it.  MIRZEL.EXE makes it in DOS's own order: the file the
 // user allowed to replace is deleted, the result created at its name and
 // written there.
+//
+// The record's state, call by call (the hosts over ordinary memory keep the
+// rules of each step in src/platform/shared/results.cpp):
+//   dosFindResult      found: the file at the name, open (or kNoHandle), and
+//                      its stamp; the caller then sets `replaces`
+//   dosClearResultName the empty file is still empty, of one name, writable
+//   dosCreateResult    handle: the result, under temporaryName
+//   (the caller writes the result through `handle`)
+//   dosPlaceResult     placed only while `found` is as the rule of
+//                      `replaces` wants it; `found` closed
+//   dosDropResult      or instead: the result removed, `found` closed
 
 const uint16_t kNoHandle = 0xFFFF;
 const uint16_t kTemporaryNameSize = 160;
@@ -176,7 +199,6 @@ bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error);
 // empty file only while it is still empty and not read-only (else
 // kFileNotEmpty or error 5).  The other hosts leave the file as it is until
 // dosPlaceResult: nothing to do.
-const uint16_t kFileNotEmpty = 256;  // above every DOS error code
 bool dosClearResultName(ResultPlace& place, uint16_t& error);
 
 // Makes the result's file, open for reading and writing, with the

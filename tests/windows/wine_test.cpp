@@ -1012,5 +1012,23 @@ TEST_F(WineTest, CommandsMatchLinux) {
   EXPECT_TRUE(wineDir.read("DATA.FFF") == linuxDir.read("SOUND.FFF")) << "the repair under Wine";
 }
 
+// A name that the commands are given is never cut short to the length of a
+// Windows path: a cut one could name another file.  Here the first 298
+// characters of the typed name name a sound text form, and the name itself
+// names nothing.
+TEST_F(WineTest, CommandsNeverCutALongName) {
+  put("A.BIN", allBytesTwice(), utcTime(2001, 1, 1, 0, 0, 0));
+  ASSERT_EQ(winePipes({"FA.BIN"}, wineDir.path()).exitCode, 0);
+  std::string directory;
+  for (int level = 0; level < 6; ++level) directory += std::string(45, 'D') + "/";
+  const std::string form = directory + std::string(18, 'F') + ".FFF";  // 298 characters
+  ASSERT_EQ(form.size(), 298u);
+  std::filesystem::create_directories(wineDir.pathOf(directory));
+  wineDir.write(form, wineDir.read("A.FFF"));
+  ASSERT_EQ(winePipes({"--check", form}, wineDir.path()).exitCode, 0) << "the form itself is sound";
+  RunResult w = winePipes({"--check", form + "XYZ"}, wineDir.path());
+  EXPECT_TRUE(w.exited && w.exitCode == 1) << w.describe();
+}
+
 }  // namespace
 }  // namespace mirzel_wine_test

@@ -43,7 +43,6 @@ struct OpenedName {
 };
 OpenedName openedNames[kKeptNames];
 
-
 // An absolute name being built: "X:\" and components joined by '\'.
 struct AbsoluteName {
   char* text;
@@ -143,7 +142,7 @@ bool keepOnlyFile(uint16_t handle, const char* name, uint16_t& error) {
     keepName(handle, name);
     return true;
   }
-  error = asked ? kAccessDenied : r.ax;
+  error = asked ? uint16_t{kAccessDenied} : r.ax;
   Registers close = {0x3E00, handle, 0, 0, 0, 0};
   callDos(close);
   return false;

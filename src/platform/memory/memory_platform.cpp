@@ -12,17 +12,13 @@
 
 #include "frame/driver.h"
 #include "platform/memory/memory_host.h"
+#include "platform/shared/shared_host.h"
 
 uint8_t workBufferMemory[kWorkBufferSize];
 
 namespace {
 
 using memory_host::File;
-
-const uint16_t kPathNotFound = 3;
-const uint16_t kTooManyOpenFiles = 4;
-const uint16_t kInvalidHandle = 6;
-const uint16_t kSeekError = 25;
 
 const size_t kScreenCap = 1 << 20;
 const uint8_t kWorkPattern = 0xCC;
@@ -409,8 +405,8 @@ namespace {
 FileStamp stampOf(const File& file) {
   FileStamp stamp = {};
   stamp.words[0] = static_cast<uint32_t>(file.bytes.size());
-  stamp.words[1] = file.date;
-  stamp.words[2] = file.time;
+  stamp.words[2] = file.date;
+  stamp.words[3] = file.time;
   return stamp;
 }
 
@@ -441,18 +437,15 @@ bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error) {
 
 bool dosClearResultName(ResultPlace& place, uint16_t& error) {
   OpenFile* found = openFile(place.found);
-  if (place.replaces != kReplacesEmpty || found == nullptr || found->file->bytes.empty()) return true;
-  error = kFileNotEmpty;
-  return false;
+  if (place.replaces != kReplacesEmpty || found == nullptr) return true;
+  return shared_host::emptyFileMayGo(found->file->bytes.size(), true, error);
 }
 
 bool dosCreateResult(ResultPlace& place, uint16_t& error) {
-  std::string temporary = std::string(place.name) + ".1.TMP";
-  if (temporary.size() >= kTemporaryNameSize) {
+  if (!shared_host::temporaryNameOf(place.name, 1, 0, place.temporaryName, kTemporaryNameSize)) {
     error = kPathNotFound;
     return false;
   }
-  memcpy(place.temporaryName, temporary.c_str(), temporary.size() + 1);
   return dosCreateNew(place.temporaryName, place.handle, error);
 }
 
@@ -468,13 +461,8 @@ bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
   } else {
     OpenFile* found = openFile(place.found);
     const bool same = found != nullptr && there == found->file;
-    const bool unchanged = place.replaces == kReplacesAsked
-                               ? same && memcmp(stampOf(*there).words, place.foundStamp.words,
-                                        sizeof place.foundStamp.words) == 0
-                               : same && there->bytes.empty();
-    if (!same || !unchanged) {
+    if (!shared_host::foundStillAllows(place, same, same ? stampOf(*there) : FileStamp{}, true, error)) {
       closeFound(place);
-      error = kFileChanged;
       return false;
     }
     closeFound(place);

@@ -16,27 +16,13 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/shared/shared_host.h"
+#include "platform/shared/text.h"
 #include "posix_host.h"
 
 namespace {
 
-// The name as option F stores it: upper case, ';' read as ':', '/' as '\',
-// a '.' appended when its name part has no extension.
-void dosNameOf(const char* typed, char* out, size_t size) {
-  size_t n = 0;
-  bool extension = false;
-  for (const char* p = typed; *p != 0 && n + 2 < size; ++p) {
-    char c = *p;
-    if (c == ';') c = ':';
-    else if (c == '/') c = '\\';
-    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c == ':' || c == '\\') extension = false;
-    else if (c == '.') extension = true;
-    out[n++] = c;
-  }
-  if (!extension) out[n++] = '.';
-  out[n] = 0;
-}
+using shared_host::dosNameOf;
 
 bool pathOf(const char* name, char* path, uint16_t& error) {
   char dosName[PATH_MAX];
@@ -53,7 +39,7 @@ void identityOf(const struct stat& st, uint64_t* identity) {
 }
 
 void writeLine(int fd, const char* text) {
-  posix_host::flushScreen();
+  host::flushScreen();
   char line[16384];
   size_t n = 0;
   for (const char* p = text; *p != 0 && n + 2 < sizeof line; ++p) {
@@ -106,54 +92,11 @@ bool linkImpossible(int e) {
 
 }  // namespace
 
-bool command_host::readFile(const char* name, size_t most, FileRead& file, uint16_t& error) {
-  char dosName[PATH_MAX];
-  dosNameOf(name, dosName, sizeof dosName);
-  file.bytes = nullptr;
-  file.length = 0;
-  uint16_t handle, ignored;
-  if (!dosOpenRead(dosName, handle, error)) return false;
+bool host::identityOf(const char*, uint16_t handle, uint64_t* identity) {
   struct stat st;
-  uint32_t end;
-  if (fstat(handle, &st) != 0 || !dosGetFileTime(handle, file.date, file.time, error) ||
-      !dosSeek(handle, kSeekFromEnd, 0, end, error) ||
-      !dosSeek(handle, kSeekFromStart, 0, end, error)) {
-    dosClose(handle, ignored);
-    return false;
-  }
-  if (static_cast<uint64_t>(st.st_size) > most) {
-    dosClose(handle, ignored);
-    error = 8;
-    return false;
-  }
-  identityOf(st, file.identity);
-  file.bytes = static_cast<uint8_t*>(malloc(static_cast<size_t>(st.st_size) + 1));
-  if (file.bytes == nullptr) {
-    dosClose(handle, ignored);
-    error = 8;
-    return false;
-  }
-  adviseLargePages(file.bytes, static_cast<size_t>(st.st_size) + 1);
-  for (;;) {
-    uint16_t got;
-    const size_t room = static_cast<size_t>(st.st_size) + 1 - file.length;
-    if (room == 0) {
-      error = kFileChanged;  // longer than when it was opened
-      break;
-    }
-    if (!dosRead(handle, file.bytes + file.length, room > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(room),
-                 got, error)) {
-      break;
-    }
-    if (got == 0) {
-      dosClose(handle, ignored);
-      return true;
-    }
-    file.length += got;
-  }
-  dosClose(handle, ignored);
-  releaseFile(file);
-  return false;
+  if (fstat(handle, &st) != 0) return false;
+  ::identityOf(st, identity);
+  return true;
 }
 
 void command_host::releaseFile(FileRead& file) {
@@ -163,10 +106,9 @@ void command_host::releaseFile(FileRead& file) {
 }
 
 bool command_host::fileIsThere(const char* name) {
-  char path[PATH_MAX];
-  uint16_t error;
-  struct stat st;
-  return pathOf(name, path, error) && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+  char dosName[PATH_MAX];
+  dosNameOf(name, dosName, sizeof dosName);
+  return host::findsRegularFile(dosName);
 }
 
 uint8_t* command_host::memory(size_t size) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/shared/shared_host.h"
 #include "posix_host.h"
 
 using posix_host::dosErrorFromErrno;
@@ -38,143 +39,20 @@ bool handleFrom(int fd, uint16_t& handle, uint16_t& error) {
   if (fd < 0) return failWith(errno, error);
   if (fd > 0xFFFF) {
     close(fd);
-    error = 4;  // no handle the program could hold
+    error = kTooManyOpenFiles;  // no handle the program could hold
     return false;
   }
   handle = static_cast<uint16_t>(fd);
   return true;
 }
 
-// --- Files that change while they are read -----------------------------------
-
-// What a file opened for reading was when it was opened: a file rewritten
-// meanwhile, even to the same length, differs in its modification or change
-// time.
-struct ReadSnapshot {
-  int fd;  // -1: unused
-  dev_t device;
-  ino_t inode;
-  off_t size;
-  struct timespec modified, changed;
-};
-const int kSnapshots = 4;
-ReadSnapshot snapshots[kSnapshots] = {{-1, 0, 0, 0, {}, {}}, {-1, 0, 0, 0, {}, {}},
-                                      {-1, 0, 0, 0, {}, {}}, {-1, 0, 0, 0, {}, {}}};
-
-bool sameTime(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-void forgetSnapshot(int fd) {
-  for (ReadSnapshot& s : snapshots)
-    if (s.fd == fd) s.fd = -1;
-}
-
-void takeSnapshot(int fd, const struct stat& st) {
-  forgetSnapshot(fd);
-  for (ReadSnapshot& s : snapshots) {
-    if (s.fd >= 0) continue;
-    s = {fd, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-    return;
-  }
-}
-
-// False when the file open on `fd` is no longer as it was opened.
-bool unchangedSinceOpen(int fd) {
-  struct stat now;
-  for (const ReadSnapshot& s : snapshots) {
-    if (s.fd != fd) continue;
-    if (fstat(fd, &now) != 0) return false;
-    return now.st_dev == s.device && now.st_ino == s.inode && now.st_size == s.size &&
-           sameTime(now.st_mtim, s.modified) && sameTime(now.st_ctim, s.changed);
-  }
-  return true;
-}
-
 // A read of a file opened for reading that ended before the length the file
 // had when it was opened.
 bool endsShort(int fd) {
-  for (const ReadSnapshot& s : snapshots) {
-    if (s.fd != fd) continue;
-    const off_t at = lseek(fd, 0, SEEK_CUR);
-    return at >= 0 && at < s.size;
-  }
-  return false;
-}
-
-// Reads until `count` bytes or the end: fewer bytes than asked means the
-// end of the file, as on DOS.  A read that finds nothing more of a file
-// that changed since it was opened fails with error 17.
-bool readAll(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
-             uint16_t& error) {
-  if (posix_host::leaseBroken(handle)) {
-    error = kFileChanged;
-    return false;
-  }
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = read(handle, buffer + done, count - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n == 0) {
-      break;
-    } else if (errno == EINTR) {
-      continue;
-    } else if (done == 0) {
-      return failWith(errno, error);
-    } else {
-      break;  // the next read reports it
-    }
-  }
-  if (done == 0 && !unchangedSinceOpen(handle)) {
-    error = kFileChanged;
-    return false;
-  }
-  if (done < count && endsShort(handle)) {
-    // Changed meanwhile, or a file whose reads end short of its length.
-    error = unchangedSinceOpen(handle) ? 5 : kFileChanged;
-    return false;
-  }
-  bytesRead = static_cast<uint16_t>(done);
-  return true;
-}
-
-// A write that the disk has no room for writes fewer bytes, as on DOS.
-bool writeAll(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
-              uint16_t& error) {
-  const ssize_t done = posix_host::writeUntilFull(handle, buffer, count);
-  if (done < 0) return failWith(errno, error);
-  bytesWritten = static_cast<uint16_t>(done);
-  return true;
-}
-
-// --- Dates and times ----------------------------------------------------------
-
-const uint16_t kEarliestDate = (0 << 9) | (1 << 5) | 1;      // 1980-01-01
-const uint16_t kEarliestTime = 0;                            // 00:00:00
-const uint16_t kLatestDate = (127 << 9) | (12 << 5) | 31;    // 2107-12-31
-const uint16_t kLatestTime = (23 << 11) | (59 << 5) | 29;    // 23:59:58
-
-void packDateTime(time_t t, uint16_t& date, uint16_t& time) {
-  struct tm local;
-  if (localtime_r(&t, &local) == nullptr) {
-    bool early = t < 0;
-    date = early ? kEarliestDate : kLatestDate;
-    time = early ? kEarliestTime : kLatestTime;
-    return;
-  }
-  int year = local.tm_year + 1900;
-  if (year < 1980) {
-    date = kEarliestDate;
-    time = kEarliestTime;
-  } else if (year > 2107) {
-    date = kLatestDate;
-    time = kLatestTime;
-  } else {
-    int second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second
-    date = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-    time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (second / 2));
-  }
+  uint64_t length;
+  if (!shared_host::lengthAtOpen(static_cast<uint16_t>(fd), length)) return false;
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  return at >= 0 && static_cast<uint64_t>(at) < length;
 }
 
 }  // namespace
@@ -210,7 +88,7 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
     return failWith(EACCES, error);  // as for a device
   }
   posix_host::refuseScreenFile(st, name);
-  takeSnapshot(handle, st);
+  shared_host::keepSnapshot(handle);
   // A lease sees every open for writing; where there is none, the
   // snapshot's times see what their resolution shows.
   posix_host::takeReadLease(handle);
@@ -233,7 +111,7 @@ bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
 }
 
 bool dosClose(uint16_t handle, uint16_t& error) {
-  forgetSnapshot(handle);
+  shared_host::forgetSnapshot(handle);
   posix_host::forgetLease(handle);
   if (!posix_host::sendHeldWrites(handle, error)) {
     close(handle);
@@ -277,27 +155,51 @@ bool dosDelete(const char* name, uint16_t& error) {
   return true;
 }
 
-bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
-             uint16_t& error) {
-  return readAll(handle, buffer, count, bytesRead, error);
+// Reads until `count` bytes or the end.  A read that ends short of the
+// length the file had when it was opened is a file changed meanwhile, or one
+// whose reads end short of its length.
+bool host::readBytes(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
+                     uint16_t& error) {
+  if (posix_host::leaseBroken(handle)) {
+    error = kFileChanged;
+    return false;
+  }
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = read(handle, buffer + done, count - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (done == 0) {
+      return failWith(errno, error);
+    } else {
+      break;  // the next read reports it
+    }
+  }
+  if (done < count && endsShort(handle)) {
+    error = shared_host::unchangedSinceOpen(handle) ? kAccessDenied : kFileChanged;
+    return false;
+  }
+  bytesRead = static_cast<uint16_t>(done);
+  return true;
 }
 
-bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
-              uint16_t& error) {
+// A write that the disk has no room for writes fewer bytes, as on DOS.
+bool host::writeBytes(uint16_t handle, const uint8_t* buffer, uint16_t count,
+                      uint16_t& bytesWritten, uint16_t& error) {
   if (!posix_host::sendHeldWrites(handle, error)) return false;
-  return writeAll(handle, buffer, count, bytesWritten, error);
+  const ssize_t done = posix_host::writeUntilFull(handle, buffer, count);
+  if (done < 0) return failWith(errno, error);
+  bytesWritten = static_cast<uint16_t>(done);
+  return true;
 }
 
-bool dosReadWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesRead,
-                 uint16_t& error) {
-  if (offset > kWorkBufferSize || count > kWorkBufferSize - offset) return failWith(EFAULT, error);
-  return readAll(handle, workBufferMemory + offset, count, bytesRead, error);
-}
-
-bool dosWriteWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesWritten,
-                  uint16_t& error) {
-  if (offset > kWorkBufferSize || count > kWorkBufferSize - offset) return failWith(EFAULT, error);
-  return posix_host::holdWrite(handle, workBufferMemory + offset, count, bytesWritten, error);
+bool host::writeWorkBytes(uint16_t handle, const uint8_t* buffer, uint16_t count,
+                          uint16_t& bytesWritten, uint16_t& error) {
+  return posix_host::holdWrite(handle, buffer, count, bytesWritten, error);
 }
 
 bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,
@@ -318,24 +220,37 @@ bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& posit
   return true;
 }
 
-bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time, uint16_t& error) {
-  if (!posix_host::sendHeldWrites(handle, error)) return false;
+bool host::stampOf(uint16_t handle, FileStamp& stamp) {
   struct stat st;
-  if (fstat(handle, &st) != 0) return failWith(errno, error);
-  packDateTime(st.st_mtim.tv_sec, date, time);
+  if (fstat(handle, &st) != 0) return false;
+  stamp = posix_host::stampOf(st);
   return true;
 }
 
-bool dosSetFileTime(uint16_t handle, uint16_t date, uint16_t time, uint16_t& error) {
+bool host::lastWrite(uint16_t handle, LocalTime& written, uint16_t& error) {
+  if (!posix_host::sendHeldWrites(handle, error)) return false;
+  struct stat st;
+  if (fstat(handle, &st) != 0) return failWith(errno, error);
+  struct tm local;
+  if (localtime_r(&st.st_mtim.tv_sec, &local) == nullptr) {
+    written = {st.st_mtim.tv_sec < 0 ? 0 : 9999, 1, 1, 0, 0, 0};
+    return true;
+  }
+  written = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+             local.tm_hour, local.tm_min, local.tm_sec};
+  return true;
+}
+
+bool host::setLastWrite(uint16_t handle, const LocalTime& written, uint16_t& error) {
   if (!posix_host::sendHeldWrites(handle, error)) return false;
   struct tm local;
   memset(&local, 0, sizeof local);
-  local.tm_year = 80 + (date >> 9);
-  local.tm_mon = ((date >> 5) & 0x0F) - 1;
-  local.tm_mday = date & 0x1F;
-  local.tm_hour = time >> 11;
-  local.tm_min = (time >> 5) & 0x3F;
-  local.tm_sec = (time & 0x1F) * 2;
+  local.tm_year = written.year - 1900;
+  local.tm_mon = written.month - 1;
+  local.tm_mday = written.day;
+  local.tm_hour = written.hour;
+  local.tm_min = written.minute;
+  local.tm_sec = written.second;
   local.tm_isdst = -1;
   time_t t = mktime(&local);
   if (t == static_cast<time_t>(-1)) return failWith(EINVAL, error);

@@ -88,7 +88,6 @@ bool findIgnoringCase(const char* directory, const char* name, char* found, int&
 
 bool posix_host::hostPath(const char* dosName, FinalName final, char* out, size_t outSize,
                           uint16_t& error) {
-  const uint16_t kPathNotFound = 3;
   const char* p = dosName;
   if (p[0] != 0 && p[1] == ':') p += 2;  // "X:" is this file system
   PathBuilder path = {out, outSize, 0, *p == '\\'};
@@ -130,7 +129,7 @@ bool posix_host::hostPath(const char* dosName, FinalName final, char* out, size_
     if (lstat(out, &st) == 0) continue;  // exact match
     int lookupError = errno;
     if (lookupError != ENOENT) {
-      error = lookupError == ENOTDIR ? kPathNotFound : dosErrorFromErrno(lookupError);
+      error = lookupError == ENOTDIR ? uint16_t{kPathNotFound} : dosErrorFromErrno(lookupError);
       return false;
     }
     path.undo(before);

@@ -9,18 +9,16 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-namespace posix_host {
+// The adapter that this host implements (screen, keyboard, start and end).
+#include "platform/shared/host_adapter.h"
 
-// --- tail.cpp ---------------------------------------------------------------
-void rememberArguments(int argc, char** argv);
+namespace posix_host {
 
 // --- terminal.cpp: the standard streams as screen and keyboard ---------------
 
 // Opens standard input, output and error on /dev/null where they are closed,
 // and notes which of them are terminals.  Called first at start-up.
 void openStandardStreams();
-bool screenIsTerminal();    // standard output, the screen
-bool keyboardIsTerminal();  // standard input, the keyboard
 // Standard output is a regular file: the screen is held until the end.
 bool screenIsHeld();
 
@@ -31,22 +29,17 @@ bool screenIsHeld();
 // written into the file.
 void refuseScreenFile(const struct stat& st, const char* name);
 
-// Key mode of the keyboard's terminal: non-canonical, no echo, signals kept.
-// On only while a key is awaited.
-void enterKeyMode();
-// Puts back the modes found when key mode was first entered.  Async-signal-
-// safe and idempotent.  Returns whether key mode was on.
+// Key mode of the keyboard's terminal (host::enterKeyMode): non-canonical,
+// no echo, signals kept.  restoreTerminal puts back the modes found when key
+// mode was first entered; async-signal-safe and idempotent.  Returns whether
+// key mode was on.
 bool restoreTerminal();
 
 // --- screen.cpp --------------------------------------------------------------
 
-// Writes out what is buffered for the screen.  Async-signal-safe (write(2)
-// only); the normal path blocks the handled signals around it.
-// A held screen stays held.
-void flushScreen();
+// Writes out what is buffered for the screen (host::flushScreen blocks the
+// handled signals around it).  Async-signal-safe (write(2) only).
 void flushScreenFromSignal();
-// Writes out all that is buffered, held or not; at the end of the process.
-void finishScreen();
 // Sends the screen's bytes to `fd` from now on (-1: nowhere).
 void redirectScreen(int fd);
 
@@ -126,12 +119,13 @@ int createBeside(const char* path, char* temporary, size_t size);
 // replaced).  kFileExists where a file is at `to`; `from` then stays.
 bool placeWithoutReplacing(const char* from, const char* to, uint16_t& error);
 
+// What the file `st` describes is (FileStamp, host_adapter.h: the length
+// first).
+FileStamp stampOf(const struct stat& st);
+
 // A regular file with no fixed length: one of a kernel's file systems
 // (/proc, /sys and the like), whose reads end anywhere.
 bool hasNoFixedLength(int fd);
-
-// --- process.cpp --------------------------------------------------------------
-[[noreturn]] void endProcess(int exitCode);
 
 }  // namespace posix_host
 

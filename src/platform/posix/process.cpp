@@ -1,13 +1,11 @@
-// Process and memory: DOS 5 as far as the program can tell, memory that is
-// always there, and the exits.
+// The start and the end of the process: the standard streams and the
+// signals first, argv as it is, and the exits.
+#include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
-#include "commands/commands.h"
 #include "platform/platform.h"
-#include "platform/shared/host_arguments.h"
 #include "posix_host.h"
-
-uint8_t workBufferMemory[kWorkBufferSize];
 
 namespace {
 
@@ -20,23 +18,28 @@ struct AtExit {
 
 }  // namespace
 
-void posix_host::endProcess(int exitCode) {
-  if (!screenIsTerminal()) host_arguments::endHelpLine();
-  sendHeldWrites();
-  commands::addHelpLines(static_cast<uint8_t>(exitCode));
-  finishScreen();
-  commands::addFailureHint(static_cast<uint8_t>(exitCode));
-  restoreTerminal();
-  exit(exitCode);
+void host::start() {
+  posix_host::openStandardStreams();
+  posix_host::installSignalHandlers();
 }
 
-uint8_t dosVersionMajor() { return 5; }
+host::Arguments host::readArguments(int argc, char** argv) {
+  return {argc - 1, argv + 1, true, false};
+}
 
-bool dosShrinkToImage(uint16_t& /*error*/) { return true; }
+bool host::findsRegularFile(const char* name) {
+  char path[PATH_MAX];
+  uint16_t error;
+  if (!posix_host::hostPath(name, posix_host::FinalName::kMustExist, path, sizeof path, error)) {
+    return false;
+  }
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
 
-// The work buffer is the static workBufferMemory.
-bool dosAllocateWorkBuffer(uint16_t& /*error*/) { return true; }
+void host::finishFiles() { posix_host::sendHeldWrites(); }
 
-void dosTerminate(uint8_t exitCode) { posix_host::endProcess(exitCode); }
-
-void dosTerminateVersion1() { posix_host::endProcess(0); }
+void host::exitProcess(uint8_t exitCode) {
+  posix_host::restoreTerminal();
+  exit(exitCode);
+}

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/shared/shared_host.h"
 #include "posix_host.h"
 
 using posix_host::dosErrorFromErrno;
@@ -33,23 +34,6 @@ void putWide(uint32_t* words, uint64_t value) {
   words[1] = static_cast<uint32_t>(value >> 32);
 }
 
-// Device, inode, length and the modification and change times.
-FileStamp stampOf(const struct stat& st) {
-  FileStamp s = {};
-  putWide(s.words, st.st_dev);
-  putWide(s.words + 2, st.st_ino);
-  putWide(s.words + 4, static_cast<uint64_t>(st.st_size));
-  putWide(s.words + 6, static_cast<uint64_t>(st.st_mtim.tv_sec));
-  s.words[8] = static_cast<uint32_t>(st.st_mtim.tv_nsec);
-  putWide(s.words + 9, static_cast<uint64_t>(st.st_ctim.tv_sec));
-  s.words[11] = static_cast<uint32_t>(st.st_ctim.tv_nsec);
-  return s;
-}
-
-bool sameStamp(const FileStamp& a, const FileStamp& b) {
-  return memcmp(a.words, b.words, sizeof a.words) == 0;
-}
-
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -66,20 +50,30 @@ bool mayWrite(const char* path, const struct stat& st) {
   return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
 }
 
-// Whether the file open on `fd` is still the one at `path` and, for a file
-// the user was asked about, as it was found; an empty file still empty.
+// Whether the file open on `fd` is still the one at `path` and as the
+// shared rule wants it.
 bool stillFound(const ResultPlace& place, const char* path, uint16_t& error) {
   struct stat opened, named;
   if (fstat(place.found, &opened) != 0) return failWith(errno, error);
-  error = kFileChanged;
-  if (lstat(path, &named) != 0 || !sameFile(opened, named)) return false;
-  if (place.replaces == kReplacesAsked) return sameStamp(stampOf(opened), place.foundStamp);
-  if (opened.st_size != 0) return false;
-  if (opened.st_nlink != 1 || !mayWrite(path, opened)) return failWith(EACCES, error);
-  return true;
+  const bool same = lstat(path, &named) == 0 && sameFile(opened, named);
+  return shared_host::foundStillAllows(place, same, posix_host::stampOf(opened),
+                                       opened.st_nlink == 1 && mayWrite(path, opened), error);
 }
 
 }  // namespace
+
+// Length first, then device, inode and the modification and change times.
+FileStamp posix_host::stampOf(const struct stat& st) {
+  FileStamp s = {};
+  putWide(s.words, static_cast<uint64_t>(st.st_size));
+  putWide(s.words + 2, st.st_dev);
+  putWide(s.words + 4, st.st_ino);
+  putWide(s.words + 6, static_cast<uint64_t>(st.st_mtim.tv_sec));
+  s.words[8] = static_cast<uint32_t>(st.st_mtim.tv_nsec);
+  putWide(s.words + 9, static_cast<uint64_t>(st.st_ctim.tv_sec));
+  s.words[11] = static_cast<uint32_t>(st.st_ctim.tv_nsec);
+  return s;
+}
 
 bool posix_host::placeWithoutReplacing(const char* from, const char* to, uint16_t& error) {
   if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kNoReplace) == 0) return true;
@@ -111,11 +105,9 @@ bool posix_host::placeWithoutReplacing(const char* from, const char* to, uint16_
 }
 
 int posix_host::createBeside(const char* path, char* temporary, size_t size) {
-  const long pid = static_cast<long>(getpid());
+  const unsigned long pid = static_cast<unsigned long>(getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int n = attempt == 0 ? snprintf(temporary, size, "%s.%ld.TMP", path, pid)
-                         : snprintf(temporary, size, "%s.%ld-%d.TMP", path, pid, attempt);
-    if (n < 0 || static_cast<size_t>(n) >= size) {
+    if (!shared_host::temporaryNameOf(path, pid, attempt, temporary, size)) {
       errno = ENAMETOOLONG;
       return -1;
     }
@@ -149,7 +141,7 @@ bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error) {
   posix_host::refuseScreenFile(st, place.name);
   length = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(st.st_size);
   place.found = static_cast<uint16_t>(fd);
-  place.foundStamp = stampOf(st);
+  place.foundStamp = posix_host::stampOf(st);
   return true;
 }
 
@@ -161,12 +153,8 @@ bool dosClearResultName(ResultPlace& place, uint16_t& error) {
   if (!hostPath(place.name, FinalName::kMustExist, path, sizeof path, error)) return false;
   struct stat st;
   if (fstat(place.found, &st) != 0) return failWith(errno, error);
-  if (st.st_size != 0) {
-    error = kFileNotEmpty;
-    return false;
-  }
-  if (st.st_nlink != 1 || !mayWrite(path, st)) return failWith(EACCES, error);
-  return true;
+  return shared_host::emptyFileMayGo(static_cast<uint64_t>(st.st_size),
+                                     st.st_nlink == 1 && mayWrite(path, st), error);
 }
 
 bool dosCreateResult(ResultPlace& place, uint16_t& error) {
@@ -177,7 +165,7 @@ bool dosCreateResult(ResultPlace& place, uint16_t& error) {
   if (fd > 0xFFFE) {
     unlink(place.temporaryName);
     close(fd);
-    error = 4;  // no handle the program could hold
+    error = kTooManyOpenFiles;  // no handle the program could hold
     return false;
   }
   posix_host::noteTemporaryFile(place.temporaryName);

@@ -68,7 +68,7 @@ void onStopSignal(int) {
   raise(SIGTSTP);
   unblock(SIGTSTP);  // stops here until SIGCONT
   install(SIGTSTP, onStopSignal, SA_RESTART);
-  if (keyModeWasOn) posix_host::enterKeyMode();
+  if (keyModeWasOn) host::enterKeyMode();
   errno = savedErrno;
 }
 

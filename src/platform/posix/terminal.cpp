@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "platform/shared/screen_file.h"
+#include "platform/shared/shared_host.h"
 #include "posix_host.h"
 
 namespace {
@@ -67,13 +67,13 @@ void posix_host::refuseScreenFile(const struct stat& st, const char* name) {
   shared_host::refuseScreenFile(name);
 }
 
-bool posix_host::screenIsTerminal() { return screenTerminal; }
-bool posix_host::keyboardIsTerminal() { return keyboardTerminal; }
+bool host::screenIsTerminal() { return screenTerminal; }
+bool host::keyboardIsTerminal() { return keyboardTerminal; }
 
-void posix_host::enterKeyMode() {
+void host::enterKeyMode() {
   if (!keyboardTerminal || keyModeOn) return;
   sigset_t saved;
-  blockHandledSignals(saved);
+  posix_host::blockHandledSignals(saved);
   if (!modesSaved && tcgetattr(STDIN_FILENO, &originalModes) == 0) {
     modesSaved = true;
     keyModes = originalModes;
@@ -86,7 +86,7 @@ void posix_host::enterKeyMode() {
   }
   // TCSANOW: keys typed ahead stay to be read, as in the PC's key buffer.
   if (modesSaved && tcsetattr(STDIN_FILENO, TCSANOW, &keyModes) == 0) keyModeOn = 1;
-  restoreSignalMask(saved);
+  posix_host::restoreSignalMask(saved);
 }
 
 bool posix_host::restoreTerminal() {

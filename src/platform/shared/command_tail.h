@@ -13,11 +13,6 @@ namespace shared_host {
 // holds a CR, ends the run with its message and exit code 1.
 const uint8_t* commandTailOf(int count, const char* const* arguments);
 
-// Ends the run before the command line is read: a character of it that code
-// page 437 lacks would have to become another character, and could name
-// another file.
-[[noreturn]] void refuseUnshownCharacter();
-
 }  // namespace shared_host
 
 #endif

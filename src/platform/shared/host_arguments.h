@@ -8,11 +8,6 @@
 
 namespace host_arguments {
 
-// Whether `name`, a DOS name as option F stores it ("C:\DIR\GREET."), is an
-// existing regular file (a link to one counts), found as the host's file
-// operations find it: whatever the case of the name.
-using FindsRegularFile = bool (*)(const char* name);
-
 enum class Action {
   kRun,      // the arguments go to the program as they are
   kHelp,     // the program runs with a blank tail: the help screen
@@ -25,17 +20,19 @@ struct Reading {
   unsigned char exitCode;
 };
 
-// Reads the arguments after the program's name.  `findsRegularFile` is
+// What the arguments after the program's name ask for.  host::findsRegularFile is
 // asked only when the tail is one argument that may be a name typed
 // without its F.
-Reading readArguments(int count, const char* const* arguments, FindsRegularFile findsRegularFile);
+Reading actionOf(int count, const char* const* arguments);
 
-// readArguments, then what it says: the line is shown through the screen of
+// The one reading of the arguments (by the shared host's start): a command
+// line of the commands beside the conversion runs them and ends the run;
+// else actionOf, then what it says: the line is shown through the screen of
 // platform.h and the process ends; for kHelp `count` becomes 0.  Returns
 // when the program is to run.
-void settleArguments(int& count, const char* const* arguments, FindsRegularFile findsRegularFile);
+void settleArguments(int& count, const char* const* arguments);
 
-// Called by the host at the end of the run when the screen is no terminal
+// Called by the shared host at the end of the run when the screen is no terminal
 // or console (a pipe, a file): after the help screen that --help (-h, -?,
 // /?) asked for, the last line is ended, so what follows it (the shell's
 // prompt, the next line of a log) starts a line of its own.  The help screen

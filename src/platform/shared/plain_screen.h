@@ -13,9 +13,6 @@
 
 namespace shared_host {
 
-// Each host's own: takes bytes for standard output, in order.
-void putScreenBytes(const char* bytes, size_t count);
-
 void plainTeletype(uint8_t character);
 void plainSetCursor(uint8_t row, uint8_t column);
 void plainWriteCharacter(uint8_t character);

@@ -9,27 +9,13 @@
 
 #include "platform/platform.h"
 #include "platform/shared/cp437.h"
+#include "platform/shared/shared_host.h"
+#include "platform/shared/text.h"
 #include "windows_host.h"
 
 namespace {
 
-// The name as option F stores it: upper case, ';' read as ':', '/' as '\',
-// a '.' appended when its name part has no extension.
-void dosNameOf(const char* typed, char* out, size_t size) {
-  size_t n = 0;
-  bool extension = false;
-  for (const char* p = typed; *p != 0 && n + 2 < size; ++p) {
-    char c = *p;
-    if (c == ';') c = ':';
-    else if (c == '/') c = '\\';
-    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c == ':' || c == '\\') extension = false;
-    else if (c == '.') extension = true;
-    out[n++] = c;
-  }
-  if (!extension) out[n++] = '.';
-  out[n] = 0;
-}
+using shared_host::dosNameOf;
 
 bool pathOf(const char* name, wchar_t* path, uint16_t& error) {
   char dosName[windows_host::kPathUnits];
@@ -60,7 +46,7 @@ bool identityAt(const wchar_t* path, uint64_t* identity, DWORD& attributes) {
 }
 
 void writeLine(DWORD which, const char* text) {
-  windows_host::flushScreen();
+  host::flushScreen();
   HANDLE out = GetStdHandle(which);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
   static wchar_t units[8192];
@@ -94,54 +80,11 @@ bool existsError(DWORD e) { return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_
 
 }  // namespace
 
-bool command_host::readFile(const char* name, size_t most, FileRead& file, uint16_t& error) {
-  char dosName[windows_host::kPathUnits];
-  dosNameOf(name, dosName, sizeof dosName);
-  file.bytes = nullptr;
-  file.length = 0;
+bool host::identityOf(const char* name, uint16_t, uint64_t* identity) {
   wchar_t path[windows_host::kPathUnits];
+  uint16_t error;
   DWORD attributes;
-  uint16_t handle, ignored;
-  if (!pathOf(name, path, error) || !dosOpenRead(dosName, handle, error)) return false;
-  uint32_t end, start;
-  if (!identityAt(path, file.identity, attributes) ||
-      !dosGetFileTime(handle, file.date, file.time, error) ||
-      !dosSeek(handle, kSeekFromEnd, 0, end, error) || !dosSeek(handle, kSeekFromStart, 0, start, error)) {
-    if (error == 0) error = 5;
-    dosClose(handle, ignored);
-    return false;
-  }
-  if (end > most) {
-    dosClose(handle, ignored);
-    error = 8;
-    return false;
-  }
-  file.bytes = static_cast<uint8_t*>(malloc(static_cast<size_t>(end) + 1));
-  if (file.bytes == nullptr) {
-    dosClose(handle, ignored);
-    error = 8;
-    return false;
-  }
-  for (;;) {
-    uint16_t got;
-    const size_t room = static_cast<size_t>(end) + 1 - file.length;
-    if (room == 0) {
-      error = kFileChanged;
-      break;
-    }
-    if (!dosRead(handle, file.bytes + file.length, room > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(room),
-                 got, error)) {
-      break;
-    }
-    if (got == 0) {
-      dosClose(handle, ignored);
-      return true;
-    }
-    file.length += got;
-  }
-  dosClose(handle, ignored);
-  releaseFile(file);
-  return false;
+  return pathOf(name, path, error) && identityAt(path, identity, attributes);
 }
 
 void command_host::releaseFile(FileRead& file) {
@@ -151,12 +94,9 @@ void command_host::releaseFile(FileRead& file) {
 }
 
 bool command_host::fileIsThere(const char* name) {
-  wchar_t path[windows_host::kPathUnits];
-  uint16_t error;
-  if (!pathOf(name, path, error)) return false;
-  const DWORD attributes = GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+  char dosName[windows_host::kPathUnits];
+  dosNameOf(name, dosName, sizeof dosName);
+  return host::findsRegularFile(dosName);
 }
 
 uint8_t* command_host::memory(size_t size) { return static_cast<uint8_t*>(malloc(size + 1)); }

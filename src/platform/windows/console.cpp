@@ -2,12 +2,12 @@
 // console's mode, Ctrl-C, and the window of a console that was opened for
 // this program alone.
 #include "platform/platform.h"
-#include "platform/shared/screen_file.h"
+#include "platform/shared/messages.h"
+#include "platform/shared/shared_host.h"
+#include "platform/shared/text.h"
 #include "windows_host.h"
 
 namespace {
-
-const char kCloseWindowMessage[] = "\r\nPress a key to close this window.";
 
 HANDLE screen = INVALID_HANDLE_VALUE;
 HANDLE keyboard = INVALID_HANDLE_VALUE;
@@ -54,7 +54,7 @@ bool consoleIsOurOwn() {
 // would read as success.)
 BOOL WINAPI onControlEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  windows_host::finishScreen();
+  host::finishScreen();
   windows_host::restoreConsole();
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
@@ -73,8 +73,8 @@ void windows_host::findStandardHandles() {
   SetConsoleCtrlHandler(onControlEvent, TRUE);
 }
 
-bool windows_host::screenIsConsole() { return screenConsole; }
-bool windows_host::keyboardIsConsole() { return keyboardConsole; }
+bool host::screenIsTerminal() { return screenConsole; }
+bool host::keyboardIsTerminal() { return keyboardConsole; }
 bool windows_host::screenIsHeld() { return outputFile.known; }
 
 void windows_host::refuseIfScreenFile(HANDLE file, const char* name) {
@@ -89,7 +89,7 @@ HANDLE windows_host::screenHandle() { return screen; }
 HANDLE windows_host::keyboardHandle() { return keyboard; }
 WORD windows_host::normalAttributes() { return normalColours; }
 
-void windows_host::enterKeyMode() {
+void host::enterKeyMode() {
   if (!keyboardConsole || keyModeOn) return;
   if (!modeSaved && GetConsoleMode(keyboard, &originalMode)) modeSaved = true;
   if (!modeSaved) return;
@@ -108,9 +108,9 @@ void windows_host::restoreConsole() {
 // Asked as the run ends, when the window would close.
 void windows_host::holdOwnConsoleWindow() {
   if (!keyboardConsole || !consoleIsOurOwn()) return;
-  for (const char* p = kCloseWindowMessage; *p != 0; ++p) biosTeletype(static_cast<uint8_t>(*p));
-  flushScreen();
-  enterKeyMode();
+  shared_host::showText(host_messages::kCloseWindow);
+  host::flushScreen();
+  host::enterKeyMode();
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;

@@ -10,23 +10,23 @@ uint16_t windows_host::dosErrorFromWindows(DWORD error) {
     case ERROR_WRITE_PROTECT:
     case ERROR_CANT_ACCESS_FILE:
     case ERROR_CANT_RESOLVE_FILENAME:
-      return 5;  // access denied, as another program's lock is on DOS
+      return kAccessDenied;  // as another program's lock is on DOS
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return kFileExists;
     case ERROR_INVALID_NAME:  // wildcards, which name no one file
-      return 2;
+      return kFileNotFound;
     case ERROR_BAD_PATHNAME:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_DIRECTORY:
-      return 3;  // path not found
+      return kPathNotFound;
     case ERROR_OUTOFMEMORY:
-      return 8;
+      return kNotEnoughMemory;
     default:
       break;
   }
   if (error >= 1 && error <= 18) return static_cast<uint16_t>(error);
-  return 14;  // "Some error caused abortion."
+  return kSomeError;
 }

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "platform/platform.h"
+#include "platform/shared/shared_host.h"
 #include "windows_host.h"
 
 using windows_host::dosErrorFromWindows;
@@ -16,45 +17,28 @@ using windows_host::windowsPath;
 
 namespace {
 
-const uint16_t kTooManyOpenFiles = 4, kInvalidHandle = 6;
-
 // DOS numbers the handles it gives out from 5 (0 to 4 are the standard ones).
 const uint16_t kFirstHandle = 5;
 const int kHandleCount = 16;
 HANDLE files[kHandleCount];
 
-// What a file opened for reading was when it was opened: a file rewritten
-// meanwhile, even to the same length, differs in its last-write or change
-// time.  Kept per slot; `kept` false for a file opened otherwise.
-struct ReadSnapshot {
-  bool kept;
-  windows_host::FileIdentity identity;
-  LARGE_INTEGER size, written, changed;
-};
-ReadSnapshot snapshots[kHandleCount];
-
-bool snapshotOf(HANDLE file, ReadSnapshot& s) {
+// What a file is now: its length first, then its volume and identifier and
+// its last-write and change times.
+bool stampOfFile(HANDLE file, FileStamp& stamp) {
   FILE_STANDARD_INFO standard;
   FILE_BASIC_INFO times;
-  s.identity = windows_host::identityOf(file);
-  s.kept = s.identity.known &&
-           GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) &&
-           GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times);
-  if (!s.kept) return false;
-  s.size = standard.EndOfFile;
-  s.written = times.LastWriteTime;
-  s.changed = times.ChangeTime;
+  const windows_host::FileIdentity identity = windows_host::identityOf(file);
+  if (!identity.known ||
+      !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) ||
+      !GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times)) {
+    return false;
+  }
+  memcpy(stamp.words, &standard.EndOfFile.QuadPart, 8);
+  memcpy(stamp.words + 2, &identity.volume, 8);
+  memcpy(stamp.words + 4, identity.id, 16);
+  memcpy(stamp.words + 8, &times.LastWriteTime.QuadPart, 8);
+  memcpy(stamp.words + 10, &times.ChangeTime.QuadPart, 8);
   return true;
-}
-
-// False when the file open in `slot` is no longer as it was opened.
-bool unchangedSinceOpen(int slot) {
-  if (!snapshots[slot].kept) return true;
-  ReadSnapshot now;
-  if (!snapshotOf(files[slot], now)) return false;
-  const ReadSnapshot& then = snapshots[slot];
-  return windows_host::sameFile(now.identity, then.identity) && now.size.QuadPart == then.size.QuadPart &&
-         now.written.QuadPart == then.written.QuadPart && now.changed.QuadPart == then.changed.QuadPart;
 }
 
 bool failWith(DWORD windowsError, uint16_t& error) {
@@ -66,7 +50,6 @@ bool handleFrom(HANDLE file, uint16_t& handle, uint16_t& error) {
   for (int i = 0; i < kHandleCount; ++i) {
     if (files[i] != nullptr) continue;
     files[i] = file;
-    snapshots[i].kept = false;
     handle = static_cast<uint16_t>(kFirstHandle + i);
     return true;
   }
@@ -108,11 +91,12 @@ HANDLE createAt(const wchar_t* path, DWORD disposition, DWORD flags) {
                      FILE_ATTRIBUTE_NORMAL | flags, nullptr);
 }
 
+}  // namespace
+
 // Reads until `count` bytes or the end: fewer bytes than asked means the
-// end of the file, as on DOS.  A read that finds nothing more of a file
-// that changed since it was opened fails with error 17.
-bool readAll(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
-             uint16_t& error) {
+// end of the file, as on DOS.
+bool host::readBytes(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
+                     uint16_t& error) {
   HANDLE file = fileOf(handle);
   if (file == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
   DWORD done = 0;
@@ -127,17 +111,13 @@ bool readAll(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRe
     if (n == 0) break;
     done += n;
   }
-  if (done == 0 && !unchangedSinceOpen(handle - kFirstHandle)) {
-    error = kFileChanged;
-    return false;
-  }
   bytesRead = static_cast<uint16_t>(done);
   return true;
 }
 
 // A write that the disk has no room for writes fewer bytes, as on DOS.
-bool writeAll(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
-              uint16_t& error) {
+bool host::writeBytes(uint16_t handle, const uint8_t* buffer, uint16_t count,
+                      uint16_t& bytesWritten, uint16_t& error) {
   HANDLE file = fileOf(handle);
   if (file == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
   DWORD done = 0;
@@ -155,45 +135,50 @@ bool writeAll(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& 
   return true;
 }
 
-// --- Dates and times ----------------------------------------------------------
+bool host::writeWorkBytes(uint16_t handle, const uint8_t* buffer, uint16_t count,
+                          uint16_t& bytesWritten, uint16_t& error) {
+  return writeBytes(handle, buffer, count, bytesWritten, error);
+}
 
-const uint16_t kEarliestDate = (0 << 9) | (1 << 5) | 1;      // 1980-01-01
-const uint16_t kEarliestTime = 0;                            // 00:00:00
-const uint16_t kLatestDate = (127 << 9) | (12 << 5) | 31;    // 2107-12-31
-const uint16_t kLatestTime = (23 << 11) | (59 << 5) | 29;    // 23:59:58
+bool host::stampOf(uint16_t handle, FileStamp& stamp) {
+  HANDLE file = fileOf(handle);
+  return file != nullptr && stampOfFile(file, stamp);
+}
 
 // Local time with the daylight saving of the file's own date, as Linux's
 // localtime gives it (FileTimeToLocalFileTime would apply today's).
-void packDateTime(const FILETIME& written, uint16_t& date, uint16_t& time) {
+bool host::lastWrite(uint16_t handle, LocalTime& time, uint16_t& error) {
+  HANDLE file = fileOf(handle);
+  if (file == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
+  FILETIME written;
+  if (!GetFileTime(file, nullptr, nullptr, &written)) return failWith(GetLastError(), error);
   SYSTEMTIME utc, local;
   // Only a time beyond the year 30827 has no SYSTEMTIME.
   if (!FileTimeToSystemTime(&written, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
-    date = kLatestDate;
-    time = kLatestTime;
-  } else if (local.wYear < 1980) {
-    date = kEarliestDate;
-    time = kEarliestTime;
-  } else if (local.wYear > 2107) {
-    date = kLatestDate;
-    time = kLatestTime;
+    time = {9999, 1, 1, 0, 0, 0};
   } else {
-    date = static_cast<uint16_t>(((local.wYear - 1980) << 9) | (local.wMonth << 5) | local.wDay);
-    time = static_cast<uint16_t>((local.wHour << 11) | (local.wMinute << 5) | (local.wSecond / 2));
+    time = {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
   }
+  return true;
 }
 
-bool unpackDateTime(uint16_t date, uint16_t time, FILETIME& written) {
+bool host::setLastWrite(uint16_t handle, const LocalTime& time, uint16_t& error) {
+  HANDLE file = fileOf(handle);
+  if (file == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
   SYSTEMTIME local = {}, utc;
-  local.wYear = static_cast<WORD>(1980 + (date >> 9));
-  local.wMonth = static_cast<WORD>((date >> 5) & 0x0F);
-  local.wDay = static_cast<WORD>(date & 0x1F);
-  local.wHour = static_cast<WORD>(time >> 11);
-  local.wMinute = static_cast<WORD>((time >> 5) & 0x3F);
-  local.wSecond = static_cast<WORD>((time & 0x1F) * 2);
-  return TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) && SystemTimeToFileTime(&utc, &written);
+  local.wYear = static_cast<WORD>(time.year);
+  local.wMonth = static_cast<WORD>(time.month);
+  local.wDay = static_cast<WORD>(time.day);
+  local.wHour = static_cast<WORD>(time.hour);
+  local.wMinute = static_cast<WORD>(time.minute);
+  local.wSecond = static_cast<WORD>(time.second);
+  FILETIME written;
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !SystemTimeToFileTime(&utc, &written)) {
+    return failWith(ERROR_INVALID_PARAMETER, error);
+  }
+  if (!SetFileTime(file, nullptr, nullptr, &written)) return failWith(GetLastError(), error);
+  return true;
 }
-
-}  // namespace
 
 windows_host::FileIdentity windows_host::identityOf(HANDLE file) {
   FileIdentity identity = {};
@@ -241,7 +226,7 @@ bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   }
   if (!keepIfPlainFile(file, false, handle, error)) return false;
   refuseIfScreenFile(file, name);
-  snapshotOf(file, snapshots[handle - kFirstHandle]);
+  shared_host::keepSnapshot(handle);
   return true;
 }
 
@@ -310,6 +295,7 @@ bool dosClose(uint16_t handle, uint16_t& error) {
     return false;
   }
   files[handle - kFirstHandle] = nullptr;
+  shared_host::forgetSnapshot(handle);
   if (!CloseHandle(file)) return failWith(GetLastError(), error);
   return true;
 }
@@ -334,32 +320,6 @@ bool dosDelete(const char* name, uint16_t& error) {
   return deleted || failWith(failure, error);
 }
 
-bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
-             uint16_t& error) {
-  return readAll(handle, buffer, count, bytesRead, error);
-}
-
-bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
-              uint16_t& error) {
-  return writeAll(handle, buffer, count, bytesWritten, error);
-}
-
-bool dosReadWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesRead,
-                 uint16_t& error) {
-  if (offset > kWorkBufferSize || count > kWorkBufferSize - offset) {
-    return failWith(ERROR_INVALID_PARAMETER, error);
-  }
-  return readAll(handle, workBufferMemory + offset, count, bytesRead, error);
-}
-
-bool dosWriteWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesWritten,
-                  uint16_t& error) {
-  if (offset > kWorkBufferSize || count > kWorkBufferSize - offset) {
-    return failWith(ERROR_INVALID_PARAMETER, error);
-  }
-  return writeAll(handle, workBufferMemory + offset, count, bytesWritten, error);
-}
-
 bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,
              uint16_t& error) {
   HANDLE file = fileOf(handle);
@@ -371,24 +331,6 @@ bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& posit
   // A DOS position has 32 bits: a file beyond them reports the largest, so
   // that its length reads as too big rather than as a failing seek.
   position = at.QuadPart > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(at.QuadPart);
-  return true;
-}
-
-bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time, uint16_t& error) {
-  HANDLE file = fileOf(handle);
-  if (file == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
-  FILETIME written;
-  if (!GetFileTime(file, nullptr, nullptr, &written)) return failWith(GetLastError(), error);
-  packDateTime(written, date, time);
-  return true;
-}
-
-bool dosSetFileTime(uint16_t handle, uint16_t date, uint16_t time, uint16_t& error) {
-  HANDLE file = fileOf(handle);
-  if (file == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
-  FILETIME written;
-  if (!unpackDateTime(date, time, written)) return failWith(ERROR_INVALID_PARAMETER, error);
-  if (!SetFileTime(file, nullptr, nullptr, &written)) return failWith(GetLastError(), error);
   return true;
 }
 
@@ -420,16 +362,6 @@ bool dosIsSameFile(uint16_t handle, const char* name) {
 // moved to the free name, and the old file deleted through that handle.
 
 namespace {
-
-FileStamp stampOf(const ReadSnapshot& s) {
-  FileStamp stamp = {};
-  memcpy(stamp.words, &s.identity.volume, 8);
-  memcpy(stamp.words + 2, s.identity.id, 16);
-  memcpy(stamp.words + 6, &s.size.QuadPart, 8);
-  memcpy(stamp.words + 8, &s.written.QuadPart, 8);
-  memcpy(stamp.words + 10, &s.changed.QuadPart, 8);
-  return stamp;
-}
 
 bool sameText(const wchar_t* a, const wchar_t* b) {
   return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
@@ -503,28 +435,22 @@ void closeFound(ResultPlace& place) {
   place.found = kNoHandle;
 }
 
+bool oneNameWritable(const BY_HANDLE_FILE_INFORMATION& info) {
+  return info.nNumberOfLinks == 1 && !(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+}
+
 // Whether the file found at the name is still there and as it was (asked),
 // or still empty, writable and of one name (empty).
 bool stillFound(const ResultPlace& place, HANDLE found, const wchar_t* path, uint16_t& error) {
   BY_HANDLE_FILE_INFORMATION info;
   uint16_t ignored;
   HANDLE named = openResultEntry(path, 0, info, ignored);
-  error = kFileChanged;
-  if (named == INVALID_HANDLE_VALUE) return false;
-  const bool same = windows_host::sameFile(windows_host::identityOf(named), windows_host::identityOf(found));
-  CloseHandle(named);
-  ReadSnapshot now;
-  if (!same || !snapshotOf(found, now)) return false;
-  if (place.replaces == kReplacesAsked) {
-    const FileStamp stamp = stampOf(now);
-    return memcmp(stamp.words, place.foundStamp.words, sizeof stamp.words) == 0;
-  }
-  if (now.size.QuadPart != 0) return false;
-  if (info.nNumberOfLinks != 1 || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
-    error = kAccessDenied;
-    return false;
-  }
-  return true;
+  FileStamp now;
+  const bool same = named != INVALID_HANDLE_VALUE &&
+                    windows_host::sameFile(windows_host::identityOf(named), windows_host::identityOf(found)) &&
+                    stampOfFile(found, now);
+  if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+  return shared_host::foundStillAllows(place, same, now, same && oneNameWritable(info), error);
 }
 
 bool moveToFreeName(const wchar_t* from, const wchar_t* to, uint16_t& error) {
@@ -561,9 +487,8 @@ bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error) {
   }
   refuseIfScreenFile(file, place.name);
   length = info.nFileSizeHigh != 0 ? 0xFFFFFFFFu : info.nFileSizeLow;
-  ReadSnapshot snapshot;
-  snapshotOf(file, snapshot);
-  place.foundStamp = stampOf(snapshot);
+  place.foundStamp = {};
+  stampOfFile(file, place.foundStamp);
   return handleFrom(file, place.found, error);
 }
 
@@ -572,30 +497,16 @@ bool dosClearResultName(ResultPlace& place, uint16_t& error) {
   if (place.replaces != kReplacesEmpty || found == nullptr) return true;
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(found, &info)) return failWith(GetLastError(), error);
-  if (info.nFileSizeHigh != 0 || info.nFileSizeLow != 0) {
-    error = kFileNotEmpty;
-    return false;
-  }
-  if (info.nNumberOfLinks != 1 || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
-    error = kAccessDenied;
-    return false;
-  }
-  return true;
+  const uint64_t length = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  return shared_host::emptyFileMayGo(length, oneNameWritable(info), error);
 }
 
 bool dosCreateResult(ResultPlace& place, uint16_t& error) {
   const unsigned long pid = GetCurrentProcessId();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    if (attempt == 0) {
-      wsprintfA(suffix, ".%lu.TMP", pid);
-    } else {
-      wsprintfA(suffix, ".%lu-%d.TMP", pid, attempt);
+    if (!shared_host::temporaryNameOf(place.name, pid, attempt, place.temporaryName, kTemporaryNameSize)) {
+      return failWith(ERROR_FILENAME_EXCED_RANGE, error);
     }
-    const size_t n = strlen(place.name);
-    if (n + strlen(suffix) + 1 > kTemporaryNameSize) return failWith(ERROR_FILENAME_EXCED_RANGE, error);
-    memcpy(place.temporaryName, place.name, n);
-    memcpy(place.temporaryName + n, suffix, strlen(suffix) + 1);
     wchar_t path[kPathUnits];
     if (!windowsPath(place.temporaryName, path, error)) return false;
     HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE | DELETE,

@@ -1,12 +1,12 @@
-// The BIOS keyboard service on standard input.  From a console each key
-// press is an input event that carries the PC's scan code: a character
-// becomes the code page 437 byte of its glyph, a key without a character
-// (the cursor, editing and function keys) and Alt with a letter or a digit
-// become extended keys (character code 0 and the scan code).  From a pipe or
-// a file each line is one key, its first byte, as on the Linux host.
+// The keyboard on standard input.  From a console each key press is an
+// input event that carries the PC's scan code: a character becomes the code
+// page 437 byte of its glyph, a key without a character (the cursor, editing
+// and function keys) and Alt with a letter or a digit become extended keys
+// (character code 0 and the scan code).  From a pipe or a file the shared
+// host takes each line's first byte, as on the Linux host.
 #include "platform/platform.h"
 #include "platform/shared/cp437.h"
-#include "platform/shared/key_input.h"
+#include "platform/shared/shared_host.h"
 #include "windows_host.h"
 
 namespace {
@@ -15,18 +15,7 @@ uint16_t key(uint8_t scan, uint8_t character) {
   return static_cast<uint16_t>((scan << 8) | character);
 }
 
-// The PC's scan code of the US key that gives an ASCII byte, as Windows
-// maps it; 0 where none does.
-uint8_t scanCodeOf(uint8_t c) {
-  const SHORT virtualKey = VkKeyScanW(c);
-  if (virtualKey == -1) return 0;
-  return static_cast<uint8_t>(MapVirtualKeyW(virtualKey & 0xFF, MAPVK_VK_TO_VSC));
-}
-
-// A byte as the key that types it.  Bytes of 80h and above carry scan code
-// 0, as when typed on the keypad with Alt, so the program takes them as
-// characters.
-uint16_t byteKey(uint8_t c) { return key(c < 0x80 ? scanCodeOf(c) : 0, c); }
+using host::scanCodeOf;
 
 bool isModifier(WORD virtualKey) {
   switch (virtualKey) {
@@ -48,34 +37,26 @@ uint8_t altScanCode(WORD virtualKey, uint8_t scan) {
   return 0;
 }
 
-// --- Keys from a pipe or a file ------------------------------------------------
+}  // namespace
 
-uint8_t pending[4096];
-DWORD pendingStart = 0, pendingEnd = 0;
-bool inputEnded = false;
+// The PC's scan code of the US key that gives an ASCII byte, as Windows
+// maps it; 0 where none does.
+uint8_t host::scanCodeOf(uint8_t c) {
+  const SHORT virtualKey = VkKeyScanW(c);
+  if (virtualKey == -1) return 0;
+  return static_cast<uint8_t>(MapVirtualKeyW(virtualKey & 0xFF, MAPVK_VK_TO_VSC));
+}
 
-// The next byte, or -1 when no byte can ever come.
-int nextByte() {
-  if (pendingStart < pendingEnd) return pending[pendingStart++];
-  if (inputEnded) return -1;
+// A pipe or a file: as much as one read gives, the time not kept.
+int host::readKeyboard(uint8_t* buffer, size_t size, int) {
   DWORD n = 0;
-  if (!ReadFile(windows_host::keyboardHandle(), pending, sizeof pending, &n, nullptr) || n == 0) {
-    inputEnded = true;  // the end of the file, or a pipe whose writer is gone
-    return -1;
+  if (!ReadFile(windows_host::keyboardHandle(), buffer, static_cast<DWORD>(size), &n, nullptr) || n == 0) {
+    return -1;  // the end of the file, or a pipe whose writer is gone
   }
-  pendingStart = 1;
-  pendingEnd = n;
-  return pending[0];
+  return static_cast<int>(n);
 }
 
-uint16_t lineKey() {
-  const int b = nextByte();
-  if (b < 0) shared_host::noKeyCanCome();
-  for (int rest = b; rest != '\n' && rest >= 0;) rest = nextByte();
-  return byteKey(static_cast<uint8_t>(b));
-}
-
-uint16_t consoleKey() {
+uint16_t host::terminalKey() {
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;
@@ -88,7 +69,9 @@ uint16_t consoleKey() {
   }
 }
 
-}  // namespace
+void host::awaitKey(bool) {}
+
+void host::leaveKeyMode() { windows_host::restoreConsole(); }
 
 bool windows_host::keyOfEvent(const KEY_EVENT_RECORD& event, uint16_t& k) {
   if (!event.bKeyDown || isModifier(event.wVirtualKeyCode)) return false;
@@ -128,13 +111,4 @@ bool windows_host::keyOfEvent(const KEY_EVENT_RECORD& event, uint16_t& k) {
     k = key(scan != 0 ? scan : scanCodeOf(static_cast<uint8_t>(byte)), static_cast<uint8_t>(byte));
   }
   return true;
-}
-
-uint16_t biosReadKey() {
-  windows_host::flushScreen();
-  if (!windows_host::keyboardIsConsole()) return lineKey();
-  windows_host::enterKeyMode();
-  const uint16_t k = consoleKey();
-  windows_host::restoreConsole();
-  return k;
 }

@@ -5,11 +5,10 @@
 // directory, and the device namespaces (\\.\, \\?\, \??\), which reach disks,
 // pipes and devices under other names.
 #include "platform/shared/cp437.h"
+#include "platform/platform.h"
 #include "windows_host.h"
 
 namespace {
-
-const uint16_t kAccessDenied = 5, kPathNotFound = 3;
 
 char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 

@@ -1,30 +1,25 @@
-// Process and memory: DOS 5 as far as the program can tell, memory that is
-// always there, and the exits.
-#include "commands/commands.h"
+// The start and the end of the process: the standard handles first, and
+// the exits.
 #include "platform/platform.h"
-#include "platform/shared/host_arguments.h"
 #include "windows_host.h"
 
-uint8_t workBufferMemory[kWorkBufferSize];
+void host::start() { windows_host::findStandardHandles(); }
 
-void windows_host::endProcess(UINT exitCode) {
-  if (!screenIsConsole()) host_arguments::endHelpLine();
-  closeAllFiles();
-  commands::addHelpLines(static_cast<uint8_t>(exitCode));
-  finishScreen();
-  commands::addFailureHint(static_cast<uint8_t>(exitCode));
-  restoreConsole();
-  holdOwnConsoleWindow();
-  ExitProcess(exitCode);
+// A DOS name is a Windows path here: it is looked up as the file services
+// look it up.
+bool host::findsRegularFile(const char* name) {
+  wchar_t path[windows_host::kPathUnits];
+  uint16_t error;
+  if (!windows_host::windowsPath(name, path, error)) return false;
+  const DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
 }
 
-uint8_t dosVersionMajor() { return 5; }
+void host::finishFiles() { windows_host::closeAllFiles(); }
 
-bool dosShrinkToImage(uint16_t& /*error*/) { return true; }
-
-// The work buffer is the static workBufferMemory.
-bool dosAllocateWorkBuffer(uint16_t& /*error*/) { return true; }
-
-void dosTerminate(uint8_t exitCode) { windows_host::endProcess(exitCode); }
-
-void dosTerminateVersion1() { windows_host::endProcess(0); }
+void host::exitProcess(uint8_t exitCode) {
+  windows_host::restoreConsole();
+  windows_host::holdOwnConsoleWindow();
+  ExitProcess(exitCode);
+}

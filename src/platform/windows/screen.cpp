@@ -1,4 +1,4 @@
-// The BIOS video services on standard output.  On a console every byte
+// The screen on standard output.  On a console every byte
 // shows as its code page 437 glyph through WriteConsoleW, only the four
 // teletype controls act, positions are the console's cursor calls counted
 // from the top of its window, and cells take the console's colours of the
@@ -18,15 +18,15 @@
 #include "windows_host.h"
 
 using windows_host::screenHandle;
-using windows_host::screenIsConsole;
+using host::screenIsTerminal;
 
 namespace {
 
 SRWLOCK lock = SRWLOCK_INIT;
 
 struct Locked {
-  Locked() { AcquireSRWLockExclusive(&lock); }
-  ~Locked() { ReleaseSRWLockExclusive(&lock); }
+  Locked() { host::lockScreen(); }
+  ~Locked() { host::unlockScreen(); }
 };
 
 const unsigned kColumns = 80;
@@ -45,7 +45,7 @@ size_t unitCount = 0;
 unsigned column = 0;
 bool columnKnown = false;
 
-void writeBytes() {
+void writeOutBytes() {
   if (target == INVALID_HANDLE_VALUE) target = screenHandle();
   size_t done = 0;
   while (target != nullptr && done < byteCount) {
@@ -124,30 +124,30 @@ void consoleTeletype(uint8_t character) {
 }
 
 void finishLocked() {
-  if (screenIsConsole()) {
+  if (screenIsTerminal()) {
     writeUnits();
   } else {
     shared_host::plainFlushPage();
-    writeBytes();
+    writeOutBytes();
   }
 }
 
 }  // namespace
 
-void shared_host::putScreenBytes(const char* data, size_t count) {
+void host::putScreenBytes(const char* data, size_t count) {
   const size_t size = windows_host::screenIsHeld() ? sizeof bytes : kFlushSize;
   for (size_t i = 0; i < count; ++i) {
-    if (byteCount == size) writeBytes();
+    if (byteCount == size) writeOutBytes();
     bytes[byteCount++] = data[i];
   }
 }
 
-void windows_host::flushScreen() {
+void host::flushScreen() {
   Locked held;
   if (!windows_host::screenIsHeld()) finishLocked();
 }
 
-void windows_host::finishScreen() {
+void host::finishScreen() {
   Locked held;
   finishLocked();
 }
@@ -157,21 +157,12 @@ void windows_host::redirectScreen(HANDLE handle) {
   target = handle;
 }
 
-void biosTeletype(uint8_t character) {
-  Locked held;
-  if (!screenIsConsole()) {
-    shared_host::plainTeletype(character);
-    return;
-  }
-  consoleTeletype(character);
-}
+void host::lockScreen() { AcquireSRWLockExclusive(&lock); }
+void host::unlockScreen() { ReleaseSRWLockExclusive(&lock); }
 
-void biosSetCursor(uint8_t row, uint8_t column_) {
-  Locked held;
-  if (!screenIsConsole()) {
-    shared_host::plainSetCursor(row, column_);
-    return;
-  }
+void host::terminalTeletype(uint8_t character) { consoleTeletype(character); }
+
+void host::terminalSetCursor(uint8_t row, uint8_t column_) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!cursorNow(info)) return;
   moveCursor(column_, static_cast<SHORT>(info.srWindow.Top + row));
@@ -181,12 +172,7 @@ void biosSetCursor(uint8_t row, uint8_t column_) {
 
 // The cell at the cursor gets the glyph and the console's normal colours;
 // the cursor stays.
-void biosWriteCharacter(uint8_t character, uint8_t /*attribute*/) {
-  Locked held;
-  if (!screenIsConsole()) {
-    shared_host::plainWriteCharacter(character);
-    return;
-  }
+void host::terminalWriteCharacter(uint8_t character) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!cursorNow(info)) return;
   const wchar_t glyph = static_cast<wchar_t>(shared_host::cp437CodePoint(character));

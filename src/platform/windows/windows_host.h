@@ -8,26 +8,27 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// The adapter that this host implements (screen, keyboard, start and end).
+#include "platform/shared/host_adapter.h"
+
 namespace windows_host {
 
 // --- console.cpp: the standard handles as screen and keyboard ---------------
 
 // Notes whether standard output and input are a console, the console's
 // normal colours, and which files standard output and error are; installs
-// the Ctrl-C handler.  Called first at start-up.
+// the Ctrl-C handler.  Called first at start-up (host::start).
 void findStandardHandles();
-bool screenIsConsole();
-bool keyboardIsConsole();
 // Standard output is a disk file: the screen is held until the end.
 bool screenIsHeld();
 HANDLE screenHandle();
 HANDLE keyboardHandle();
 WORD normalAttributes();  // attribute 7: the colours the console had at the start
 
-// The keyboard's console mode while a key is awaited: every key an input
-// event, Ctrl-C still Ctrl-C.  restoreConsole puts back the mode found when
-// key mode was first entered; also from the Ctrl-C handler.
-void enterKeyMode();
+// The keyboard's console mode while a key is awaited (host::enterKeyMode):
+// every key an input event, Ctrl-C still Ctrl-C.  restoreConsole puts back
+// the mode found when key mode was first entered; also from the Ctrl-C
+// handler.
 void restoreConsole();
 
 // Before the window of a console opened for this program alone (by
@@ -41,10 +42,6 @@ void holdOwnConsoleWindow();
 void refuseIfScreenFile(HANDLE file, const char* name);
 
 // --- screen.cpp ----------------------------------------------------------------
-// Writes out what waits for the screen; a held screen stays held.
-void flushScreen();
-// Writes out all that waits, held or not; at the end of the process.
-void finishScreen();
 // Sends the screen's bytes to `handle` from now on (null: nowhere).
 void redirectScreen(HANDLE handle);
 
@@ -52,16 +49,6 @@ void redirectScreen(HANDLE handle);
 // The key of an input event that a key press sends, or false for one that
 // gives the program no key (a key released, Shift alone).
 bool keyOfEvent(const KEY_EVENT_RECORD& event, uint16_t& key);
-
-
-// --- tail.cpp --------------------------------------------------------------------
-// Reads the command line into the arguments after the program's name, in
-// code page 437; false when a character of it has no glyph there (the
-// command tail then refuses it).  The count may be changed before the tail
-// is read (the help spellings leave none).
-bool readArguments();
-int& argumentCountRef();
-const char* const* argumentList();
 
 // --- dos_errors.cpp ------------------------------------------------------------
 uint16_t dosErrorFromWindows(DWORD error);
@@ -86,9 +73,6 @@ struct FileIdentity {
 };
 FileIdentity identityOf(HANDLE file);
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
-
-// --- process.cpp -----------------------------------------------------------------
-[[noreturn]] void endProcess(UINT exitCode);
 
 }  // namespace windows_host
 

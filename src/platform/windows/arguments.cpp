@@ -1,13 +1,13 @@
 // The command line as Windows keeps it, in UTF-16: split into arguments as
 // Windows splits them, each character turned into the code page 437 byte of
-// its glyph, and joined into the command tail.  The ANSI command line is
-// never used: its best-fit mapping can make one name of another.
+// its glyph (the shared host joins them into the command tail).  The ANSI
+// command line is never used: its best-fit mapping can make one name of
+// another.
 #include "windows_host.h"
 
 #include <shellapi.h>
 
 #include "platform/platform.h"
-#include "platform/shared/command_tail.h"
 #include "platform/shared/cp437.h"
 
 namespace {
@@ -22,12 +22,13 @@ const size_t kLongestArgument = 1024;
 char argumentBytes[kMostArguments][kLongestArgument + 1];
 const char* arguments[kMostArguments];
 int argumentCount = 0;
-bool unshownCharacter = false;  // one that code page 437 lacks
-bool cutArgument = false;       // one longer than kLongestArgument
 
 }  // namespace
 
-bool windows_host::readArguments() {
+// argv is Windows' ANSI command line: not used.
+host::Arguments host::readArguments(int, char**) {
+  bool unshownCharacter = false;  // one that code page 437 lacks
+  bool cutArgument = false;       // one longer than kLongestArgument
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) dosTerminate(1);
@@ -45,15 +46,5 @@ bool windows_host::readArguments() {
     arguments[argumentCount] = bytes;
   }
   LocalFree(wide);
-  return !unshownCharacter && !cutArgument;
-}
-
-int& windows_host::argumentCountRef() { return argumentCount; }
-const char* const* windows_host::argumentList() { return arguments; }
-
-// A character without a glyph ends the run here, after the banner, as the
-// other faults of the command line do.
-const uint8_t* dosCommandTail() {
-  if (unshownCharacter) shared_host::refuseUnshownCharacter();
-  return shared_host::commandTailOf(argumentCount, arguments);
+  return {argumentCount, arguments, !unshownCharacter && !cutArgument, unshownCharacter};
 }

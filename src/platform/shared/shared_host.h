@@ -1,0 +1,102 @@
+// What the shared host gives the hosts over it: the one entry of main(), the
+// ends of a run that every host ends alike, the changed-file snapshot and
+// the rules of a result's name.  The adapter (host_adapter.h) is what the
+// hosts give it.
+#ifndef MIRZEL_PLATFORM_SHARED_SHARED_HOST_H
+#define MIRZEL_PLATFORM_SHARED_SHARED_HOST_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+namespace shared_host {
+
+// --- start.cpp: the run -------------------------------------------------------
+
+// The whole of main(): `beforeRun` (the test build's choice of kernel, or
+// null), the host's start, the arguments read once (the commands beside the
+// conversion, --help, --version, the hint for a name without its F), then
+// the program.  Never returns.
+[[noreturn]] void runHost(int argc, char** argv, void (*beforeRun)());
+
+// --- keyboard.cpp ---------------------------------------------------------------
+
+// The keyboard input has ended (end of a pipe or file, a terminal hung up):
+// the run ends with its message and exit code 1, and the question being
+// asked is not taken as answered.
+[[noreturn]] void noKeyCanCome();
+// A byte as the key that types it (bytes of 80h and above carry scan code 0,
+// as when typed on the keypad with Alt, so the program takes them as
+// characters).
+uint16_t byteKey(uint8_t character);
+
+// --- terminal_keys.cpp: a terminal's bytes as keys --------------------------------
+
+// One key of a terminal that sends its keys as bytes and escape sequences
+// (Linux's, the browser's), from host::readKeyboard; at the end of its
+// input, noKeyCanCome().
+uint16_t terminalKey();
+// The next byte from host::readKeyboard within `timeoutMs` (forever when
+// negative): -1 when none came in time, -2 when none can ever come.
+int nextKeyboardByte(int timeoutMs);
+// The scan code of the PC key (US layout) that gives an ASCII byte, or 0.
+uint8_t usScanCodeOf(uint8_t character);
+
+// --- terminal_screen.cpp: the screen on a terminal of escape sequences --------
+
+// The longest piece that the shared host gives host::putScreenBytes at once.
+const size_t kLongestScreenPiece = 32;
+// The BIOS calls on such a terminal.
+void terminalTeletype(uint8_t character);
+void terminalSetCursor(uint8_t row, uint8_t column);
+void terminalWriteCharacter(uint8_t character);
+
+// --- files.cpp: files that change while they are read --------------------------
+
+// Notes what the file open for reading on `handle` is (host::stampOf) as
+// it is opened; forgotten when it is closed.
+void keepSnapshot(uint16_t handle);
+void forgetSnapshot(uint16_t handle);
+// Whether a file's snapshot says it is as it was opened (true for one that
+// has none), and its length then.
+bool unchangedSinceOpen(uint16_t handle);
+bool lengthAtOpen(uint16_t handle, uint64_t& length);
+
+// Ends the run, exit code 1: the file found at `name` is where standard
+// output or standard error goes.  The host has sent the screen elsewhere
+// first (standard error when that is another file or a console, otherwise
+// nowhere); nothing has been written into the file.
+[[noreturn]] void refuseScreenFile(const char* name);
+
+// --- results.cpp: the rules of a result's name ----------------------------------
+
+uint64_t lengthOf(const FileStamp& stamp);
+bool sameStamp(const FileStamp& a, const FileStamp& b);
+
+// The name a result is made under, beside `base` (its name or its path):
+// base, ".", the process number and ".TMP"; after a first attempt that
+// found it taken, "-N" before ".TMP".  False when it does not fit `size`.
+bool temporaryNameOf(const char* base, unsigned long process, int attempt, char* out, size_t size);
+
+// The file found at a result's name, looked at again before the result
+// takes its place (`now`: what it is now; `sameEntry`: still the entry at
+// the name; `oneNameWritable`: one name only, and the user may write it):
+// the asked file while unchanged, the empty file while empty, of one name and
+// writable.  Else kFileChanged, or kAccessDenied for the empty file that
+// gained a name or lost its write permission.
+bool foundStillAllows(const ResultPlace& place, bool sameEntry, const FileStamp& now,
+                      bool oneNameWritable, uint16_t& error);
+// dosClearResultName's rule for the empty file: still empty (else
+// kFileNotEmpty), of one name and writable (else kAccessDenied).
+bool emptyFileMayGo(uint64_t length, bool oneNameWritable, uint16_t& error);
+
+// --- command_files.cpp: what the commands beside the conversion read ------------
+
+// Reads the file open on `handle` from its start into `bytes` (room for
+// `size` bytes), to its end: kFileChanged when it holds `size` bytes or more.
+bool readToEnd(uint16_t handle, uint8_t* bytes, size_t size, size_t& length, uint16_t& error);
+
+}  // namespace shared_host
+
+#endif
