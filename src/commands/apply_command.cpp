@@ -30,30 +30,14 @@ uint8_t applyPatch(const char* patchName, const char* fileName) {
     fail(kResultTooLargeMessage, patchName, grouped(file.length).text);
     return 1;
   }
-  const uint32_t sourceSize =
-      file.length > kPatchLargestFile ? kPatchLargestFile + 1 : static_cast<uint32_t>(file.length);
-  PatchStatus status = patchRead(patch.bytes, patchSize, sourceSize, report);
+  const uint32_t sourceSize = patchSourceSize(file);
+  const PatchStatus status = patchRead(patch.bytes, patchSize, sourceSize, report);
   if (status != kPatchOk) {
     sayPatchFailure(patchName, fileName, status, report);
     return 1;
   }
-  if (kind == kPatchKindBps && (file.length > kPatchLargestFile)) {
-    report.foundSize = sourceSize;
-    report.foundCrc = 0;
-    sayPatchFailure(patchName, fileName, kPatchWrongSource, report);
-    return 1;
-  }
-  uint8_t* target = command_host::memory(report.targetSize);
-  if (target == nullptr) {
-    fail(kFileErrorMessage, fileName, errorText(8).text);
-    return 1;
-  }
-  status = patchApply(patch.bytes, patchSize, file.bytes, sourceSize, target, report.targetSize,
-                      report);
-  if (status != kPatchOk) {
-    sayPatchFailure(patchName, fileName, status, report);
-    return 1;
-  }
+  uint8_t* target = applyInMemory(patchName, fileName, patch, file, report);
+  if (target == nullptr) return 1;
   Line line;
   if (kind == kPatchKindIps) {
     clear(line);
@@ -82,15 +66,11 @@ uint8_t applyPatch(const char* patchName, const char* fileName) {
 
 uint8_t applyForm(const char* formName, bool newLength) {
   static FormWithOriginal f;
-  if (!readFormWithOriginal(formName, newLength, true, f)) return 1;
+  if (!readFormChange(formName, newLength, true, f)) return 1;
   const uint8_t* source = f.original.bytes;
   const uint32_t sourceSize = static_cast<uint32_t>(f.original.length);
   const uint8_t* target = f.form.original;
   const uint32_t targetSize = f.form.originalLength;
-  if (sourceSize == targetSize && memcmp(source, target, sourceSize) == 0) {
-    fail(kFormSameMessage, formName, f.originalName);
-    return 1;
-  }
   // the change list comes from the patch that the change makes
   MadePatch made = {nullptr, 0};
   const EditHeader& h = f.form.check.header;
@@ -112,11 +92,8 @@ uint8_t applyForm(const char* formName, bool newLength) {
 }  // namespace
 
 uint8_t applyCommand(int count, const char* const* arguments) {
-  if (count == 2) return applyForm(arguments[1], false);
-  if (count == 3 && strcmp(arguments[2], "--") == 0) return applyForm(arguments[1], true);
-  if (count == 3) return applyPatch(arguments[1], arguments[2]);
-  fail(kUsageMessage, "--apply", "--apply PATCH FILE, or mirzel --apply FORM [--]");
-  return 1;
+  return formOrTwoFiles(count, arguments, applyForm, applyPatch, "--apply",
+                        "--apply PATCH FILE, or mirzel --apply FORM [--]");
 }
 
 }  // namespace commands

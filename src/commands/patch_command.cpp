@@ -40,15 +40,11 @@ uint8_t writePatch(const char* patchName, const MadePatch& made, const char* sou
 
 uint8_t patchOfForm(const char* formName, bool newLength) {
   static FormWithOriginal f;
-  if (!readFormWithOriginal(formName, newLength, false, f)) return 1;
+  if (!readFormChange(formName, newLength, false, f)) return 1;
   const uint8_t* source = f.original.bytes;
   const uint32_t sourceSize = static_cast<uint32_t>(f.original.length);
   const uint8_t* target = f.form.original;
   const uint32_t targetSize = f.form.originalLength;
-  if (sourceSize == targetSize && memcmp(source, target, sourceSize) == 0) {
-    fail(kFormSameMessage, formName, f.originalName);
-    return 1;
-  }
   if (sourceSize == 0 || targetSize == 0 || sourceSize > kPatchLargestFile ||
       targetSize > kPatchLargestFile) {
     const uint32_t size = sourceSize == 0 || sourceSize > kPatchLargestFile ? sourceSize : targetSize;
@@ -99,11 +95,8 @@ uint8_t patchOfFiles(const char* originalName, const char* changedName) {
 }  // namespace
 
 uint8_t patchCommand(int count, const char* const* arguments) {
-  if (count == 2) return patchOfForm(arguments[1], false);
-  if (count == 3 && strcmp(arguments[2], "--") == 0) return patchOfForm(arguments[1], true);
-  if (count == 3) return patchOfFiles(arguments[1], arguments[2]);
-  fail(kUsageMessage, "--patch", "--patch FORM [--], or mirzel --patch ORIGINAL CHANGED");
-  return 1;
+  return formOrTwoFiles(count, arguments, patchOfForm, patchOfFiles, "--patch",
+                        "--patch FORM [--], or mirzel --patch ORIGINAL CHANGED");
 }
 
 }  // namespace commands

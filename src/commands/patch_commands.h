@@ -63,6 +63,28 @@ bool readPatch(const char* name, command_host::FileRead& patch);
 void sayPatchFailure(const char* patchName, const char* fileName, PatchStatus status,
                      const PatchReport& report);
 
+// The two shapes of the command line of --patch and --apply: FORM [--]
+// (`ofForm`, told whether -- was given) or two names (`ofFiles`); any other,
+// the usage of `command` on standard error.
+uint8_t formOrTwoFiles(int count, const char* const* arguments, uint8_t (*ofForm)(const char*, bool),
+                       uint8_t (*ofFiles)(const char*, const char*), const char* command,
+                       const char* usage);
+
+// readFormWithOriginal, and refused (said on standard error) where the form
+// stands for the very bytes of its original.
+bool readFormChange(const char* formName, bool newLength, bool replacing, FormWithOriginal& f);
+
+// The size a patch is read against for FILE: its length, or one more than
+// the largest a patch takes where it is larger.
+uint32_t patchSourceSize(const command_host::FileRead& file);
+
+// The patch (read by patchRead into `report`) applied in memory to FILE:
+// the result (report.targetSize bytes), or null, the reason on standard
+// error, where FILE is too large for a BPS patch, no memory is there or the
+// patch does not apply.
+uint8_t* applyInMemory(const char* patchName, const char* fileName, const command_host::FileRead& patch,
+                       const command_host::FileRead& file, PatchReport& report);
+
 // Names on standard error each temporary file that a stopped run left
 // beside `name`; removes none.
 void nameLeftTemporaries(const char* name);

@@ -53,36 +53,17 @@ uint8_t showCommand(int count, const char* const* arguments) {
   if (!readPatch(patchName, patch)) return 1;
   if (fileName != nullptr && !readTarget(fileName, file)) return 1;
   const uint32_t patchSize = static_cast<uint32_t>(patch.length);
-  uint32_t sourceSize = 0;
-  if (fileName != nullptr) {
-    sourceSize = file.length > kPatchLargestFile ? kPatchLargestFile + 1
-                                                 : static_cast<uint32_t>(file.length);
-  }
+  const uint32_t sourceSize = fileName != nullptr ? patchSourceSize(file) : 0;
   PatchReport report;
-  PatchStatus status = patchRead(patch.bytes, patchSize, sourceSize, report);
+  const PatchStatus status = patchRead(patch.bytes, patchSize, sourceSize, report);
   if (status != kPatchOk) {
     sayPatchFailure(patchName, fileName, status, report);
     return 1;
   }
   uint8_t* target = nullptr;
   if (fileName != nullptr) {
-    if (report.kind == kPatchKindBps && file.length > kPatchLargestFile) {
-      report.foundSize = sourceSize;
-      report.foundCrc = 0;
-      sayPatchFailure(patchName, fileName, kPatchWrongSource, report);
-      return 1;
-    }
-    target = command_host::memory(report.targetSize);
-    if (target == nullptr) {
-      fail(kFileErrorMessage, fileName, errorText(8).text);
-      return 1;
-    }
-    status = patchApply(patch.bytes, patchSize, file.bytes, sourceSize, target, report.targetSize,
-                        report);
-    if (status != kPatchOk) {
-      sayPatchFailure(patchName, fileName, status, report);
-      return 1;
-    }
+    target = applyInMemory(patchName, fileName, patch, file, report);
+    if (target == nullptr) return 1;
   }
   showRecord(patchName, patch, report);
   if (fileName != nullptr && report.kind == kPatchKindBps) {
