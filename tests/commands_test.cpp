@@ -15,6 +15,7 @@
 
 #include "harness/mirzel_test.h"
 #include "support/sample_forms.h"
+#include "support/shell_run.h"
 
 namespace mirzel_test {
 namespace {
@@ -22,21 +23,8 @@ namespace {
 using sample_forms::byteText;
 using sample_forms::textFor;
 
-std::string shellIn(const std::string& dir, const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(("cd '" + dir + "' && " + command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  const int s = pclose(p);
-  if (status != nullptr) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return out;
-}
-
-bool have(const char* tool) {
-  return !shellIn("/", std::string("command -v ") + tool + " >/dev/null && echo yes").empty();
-}
+using shell_run::have;
+using shell_run::shellIn;
 
 // The original of most rows: the compiled program, then the DOS program.
 std::string sampleData() {

@@ -21,7 +21,10 @@
 #include <vector>
 
 #include "harness/mirzel_test.h"
+#include "harness/tmux_vim.h"
 #include "harness/vim_session.h"
+#include "support/sample_forms.h"
+#include "support/shell_run.h"
 #include "support/text_form_model.h"
 
 using namespace mirzel_test;
@@ -40,64 +43,12 @@ const Setting kSettings[] = {
     {"other_characters", {"^~", "+!", "#%"}},
 };
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using sample_forms::fileBytes;
+using sample_forms::textFor;
 
-// {text} as the commands take it: printable ASCII as itself, a backslash as
-// "\\", any other byte as \xHH, and (with `glyphs`) the bytes 82h and 8Ah as
-// their code page 437 characters é and è.
-std::string textFor(const std::string& bytes, bool glyphs = false) {
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (b == '\\') {
-      out += "\\\\";
-    } else if (glyphs && b == 0x82) {
-      out += "\xC3\xA9";
-    } else if (glyphs && b == 0x8A) {
-      out += "\xC3\xA8";
-    } else if (b >= 0x20 && b < 0x7F) {
-      out += static_cast<char>(b);
-    } else {
-      char hex[8];
-      snprintf(hex, sizeof hex, "\\x%02X", b);
-      out += hex;
-    }
-  }
-  return out;
-}
+std::string shell(const std::string& command) { return shell_run::commandOutput(command); }
 
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
-
-// A small DOS program: an MZ header, code that prints with int 21h, and
-// messages in code page 437 ended by '$'.
-std::string dosProgram() {
-  std::string p("MZ", 2);
-  const unsigned char header[] = {0x80, 0x01, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
-                                  0xFF, 0xFF, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00,
-                                  0x00, 0x00, 0x1C, 0x00, 0x00, 0x00};
-  p.append(reinterpret_cast<const char*>(header), sizeof header);
-  p.append(32 - p.size(), '\0');
-  const unsigned char code[] = {0xB4, 0x09, 0xBA, 0x20, 0x00, 0xCD, 0x21, 0xB4, 0x09, 0xBA,
-                                0x48, 0x00, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21, 0x90};
-  p.append(reinterpret_cast<const char*>(code), sizeof code);
-  p += "Fichier introuvable: v\x82rifiez le nom.\r\n$";
-  p += "\xC9\xCD\xCD\xCD\xCD\xBB\r\n\xBA Men\xA3 principal \xBA\r\n\xC8\xCD\xCD\xCD\xCD\xBC$";
-  p += "Appuyez sur une touche pour continuer...$";
-  p += std::string("\x00\x00\x00\x00", 4);
-  p += "Erreur grave \x1E^ pr\x82vue\x01$";
-  return p;
-}
+std::string dosProgram() { return sample_forms::dosProgramWithoutSpareBytes(); }
 
 // Strings of 6 or more bytes that begin with bytes 80h-FFh or hold the carat
 // character or control bytes, each twice in the original.
@@ -741,32 +692,18 @@ TEST(VimScreen, DamageIsNamedAndDosCharactersAreShown) {
   run(d, "dos2unix -q -f FORM.FFF");
   d.write("vimrc", "set nocompatible\nset rtp^=" MIRZEL_VIM_PLUGIN "\nfiletype plugin on\n"
                    "syntax on\nset laststatus=0 noruler noshowcmd shortmess+=I\n");
-  const std::string socket = "mirzel-vim-" + std::to_string(getpid());
-  const std::string tmux = "tmux -L " + socket + " ";
-  auto screen = [&]() { return shell(tmux + "capture-pane -p -t v"); };
-  auto waitFor = [&](const std::string& text) {
-    std::string s;
-    for (int i = 0; i < 100; ++i) {
-      s = screen();
-      if (s.find(text) != std::string::npos) break;
-      usleep(50000);
-    }
-    return s;
-  };
-  shell(tmux + "new-session -d -s v -x 100 -y 12 \"cd " + d.path() + " && env HOME=" + d.path() +
-        " LANG=C.UTF-8 " + vimPath() + " -u vimrc -i NONE FORM.FFF\"");
-  const std::string opened = waitFor("MirzelRepair");
-  shell(tmux + "send-keys -t v ':MirzelRepair' Enter");
-  const std::string repaired = waitFor("repaired");
+  const TmuxVim vim("mirzel-vim-" + std::to_string(getpid()));
+  vim.start(d.path(), 100, 12, "", "FORM.FFF");
+  const std::string opened = vim.waitFor("MirzelRepair");
+  vim.keys("':MirzelRepair' Enter");
+  const std::string repaired = vim.waitFor("repaired");
   // n after :MirzelFind shows the byte it lands on, not the pattern
-  shell(tmux + "send-keys -t v ':MirzelFind \\x10 fin' Enter");
-  const std::string found = waitFor("MIRZEL: byte 9 (9h)");
-  shell(tmux + "send-keys -t v 0 n");
+  vim.keys("':MirzelFind \\x10 fin' Enter");
+  const std::string found = vim.waitFor("MIRZEL: byte 9 (9h)");
+  vim.keys("0 n");
   usleep(300000);
-  const std::string again = waitFor("MIRZEL: byte 9 (9h)");
-  shell(tmux + "send-keys -t v ':qa!' Enter");
-  usleep(200000);
-  shell(tmux + "kill-server");
+  const std::string again = vim.waitFor("MIRZEL: byte 9 (9h)");
+  vim.end("':qa!' Enter");
   EXPECT_NE(opened.find("MIRZEL: line ends changed to LF: :MirzelRepair undoes it"),
             std::string::npos)
       << opened;
@@ -795,27 +732,14 @@ TEST(VimScreen, LongDamageNoticeFitsItsLineAndIsWholeInMessages) {
   run(d, "iconv -f CP437 -t UTF-8 FORM.FFF > B && printf '\\357\\273\\277' > FORM.FFF && cat B >> FORM.FFF");
   d.write("vimrc", "set nocompatible\nset rtp^=" MIRZEL_VIM_PLUGIN "\nfiletype plugin on\n"
                    "syntax on\nset laststatus=0 noruler noshowcmd shortmess+=I\n");
-  const std::string tmux = "tmux -L mirzel-vim-long-" + std::to_string(getpid()) + " ";
-  auto screen = [&]() { return shell(tmux + "capture-pane -p -t v"); };
-  auto waitFor = [&](const std::string& text) {
-    std::string s;
-    for (int i = 0; i < 100; ++i) {
-      s = screen();
-      if (s.find(text) != std::string::npos) break;
-      usleep(50000);
-    }
-    return s;
-  };
-  shell(tmux + "new-session -d -s v -x 80 -y 12 \"cd " + d.path() + " && env HOME=" + d.path() +
-        " LANG=C.UTF-8 " + vimPath() + " -u vimrc -i NONE FORM.FFF\"");
-  const std::string opened = waitFor("MIRZEL: ");
+  const TmuxVim vim("mirzel-vim-long-" + std::to_string(getpid()));
+  vim.start(d.path(), 80, 12, "", "FORM.FFF");
+  const std::string opened = vim.waitFor("MIRZEL: ");
   usleep(300000);
-  const std::string shown = screen();
-  shell(tmux + "send-keys -t v ':messages' Enter");
-  const std::string messages = waitFor("Press ENTER");
-  shell(tmux + "send-keys -t v Enter ':qa!' Enter");
-  usleep(200000);
-  shell(tmux + "kill-server");
+  const std::string shown = vim.screen();
+  vim.keys("':messages' Enter");
+  const std::string messages = vim.waitFor("Press ENTER");
+  vim.end("Enter ':qa!' Enter");
   const std::string notice =
       "MIRZEL: a UTF-8 byte order mark in front, bytes 80h-FFh re-encoded as UTF-8 (from code page 437): "
       ":MirzelRepair undoes it";
@@ -845,17 +769,14 @@ TEST(VimScreen, OpeningShowsWhatTheReadmeSays) {
   TempDir d;
   d.write("FORM.FFF", form);
   d.write("vimrc", "set nocompatible\nset rtp^=" MIRZEL_VIM_PLUGIN "\nfiletype plugin on\nsyntax on\n");
-  const std::string tmux = "tmux -L mirzel-vim-open-" + std::to_string(getpid()) + " ";
-  shell(tmux + "new-session -d -s v -x 80 -y 6 \"cd " + d.path() + " && env HOME=" + d.path() +
-        " LANG=C.UTF-8 " + vimPath() + " -u vimrc -i NONE FORM.FFF\"");
+  const TmuxVim vim("mirzel-vim-open-" + std::to_string(getpid()));
+  vim.start(d.path(), 80, 6, "", "FORM.FFF");
   std::string shown;
   for (int i = 0; i < 100 && shown.find("\"FORM.FFF\"") == std::string::npos; ++i) {
     usleep(50000);
-    shown = shell(tmux + "capture-pane -p -t v");
+    shown = vim.screen();
   }
-  shell(tmux + "send-keys -t v ':qa!' Enter");
-  usleep(200000);
-  shell(tmux + "kill-server");
+  vim.end("':qa!' Enter");
   EXPECT_NE(shown.find("\"FORM.FFF\" [converted] "), std::string::npos) << shown;
   EXPECT_EQ(shown.find("[dos]"), std::string::npos) << shown;
   std::ifstream in(MIRZEL_VIM_PLUGIN "/../../README.md");

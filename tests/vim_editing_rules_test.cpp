@@ -10,22 +10,14 @@
 #include "harness/mirzel_test.h"
 #include "harness/vim_session.h"
 #include "support/sample_forms.h"
+#include "support/shell_run.h"
 
 using namespace mirzel_test;
 using sample_forms::textFor;
 
 namespace {
 
-std::string shellIn(const std::string& dir, const std::string& command) {
-  std::string out;
-  FILE* p = popen(("cd '" + dir + "' && " + command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
+using shell_run::shellIn;
 
 std::string sampleData() {
   return sample_forms::fileBytes(MIRZEL_COMPILED_PROGRAM) + sample_forms::dosProgram();

@@ -10,22 +10,15 @@
 #include <vector>
 
 #include "harness/mirzel_test.h"
+#include "harness/tmux_vim.h"
 #include "harness/vim_session.h"
+#include "support/shell_run.h"
 
 using namespace mirzel_test;
 
 namespace {
 
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
+std::string shell(const std::string& command) { return shell_run::commandOutput(command); }
 
 std::string programDirectory() {
   const std::string binary = mirzelBinary();
@@ -108,31 +101,18 @@ TEST(VimPatch, AnotherLengthIsPatchedOnlyAfterAsking) {
   shell("cd '" + d.path() + "' && touch -r GAME.BIN GAME.FFF");
   d.write("vimrc", "set nocompatible\nset rtp^=" MIRZEL_VIM_PLUGIN "\nfiletype plugin on\n"
                    "set laststatus=0 noruler noshowcmd shortmess+=I\n");
-  const std::string socket = "mirzel-vim-patch-" + std::to_string(getpid());
-  const std::string tmux = "tmux -L " + socket + " ";
-  auto waitFor = [&](const std::string& text) {
-    std::string s;
-    for (int i = 0; i < 100; ++i) {
-      s = shell(tmux + "capture-pane -p -t v");
-      if (s.find(text) != std::string::npos) break;
-      usleep(50000);
-    }
-    return s;
-  };
+  const TmuxVim vim("mirzel-vim-patch-" + std::to_string(getpid()));
   auto session = [&]() {
-    shell(tmux + "new-session -d -s v -x 160 -y 24 \"cd " + d.path() + " && env HOME=" + d.path() +
-          " PATH=" + programDirectory() + ":$PATH LANG=C.UTF-8 " + vimPath() + " -u vimrc -i NONE GAME.FFF\"");
-    waitFor("GAME.FFF");
-    shell(tmux + "send-keys -t v ':MirzelPatch' Enter");
-    return waitFor("with the new length?");
+    vim.start(d.path(), 160, 24, "PATH=" + programDirectory() + ":$PATH ", "GAME.FFF");
+    vim.waitFor("GAME.FFF");
+    vim.keys("':MirzelPatch' Enter");
+    return vim.waitFor("with the new length?");
   };
   // "n": no patch
   const std::string asked = session();
-  shell(tmux + "send-keys -t v n");
-  const std::string refused = waitFor("no patch made");
-  shell(tmux + "send-keys -t v ':qa!' Enter");
-  usleep(200000);
-  shell(tmux + "kill-server");
+  vim.keys("n");
+  const std::string refused = vim.waitFor("no patch made");
+  vim.end("':qa!' Enter");
   EXPECT_NE(asked.find("MIRZEL: GAME.FFF: the body stands for " + std::to_string(kData.size() + 2) +
                        " bytes, 2 more than recorded.  Make the patch with the new length?"),
             std::string::npos)
@@ -141,11 +121,9 @@ TEST(VimPatch, AnotherLengthIsPatchedOnlyAfterAsking) {
   EXPECT_FALSE(d.exists("GAME.BPS"));
   // "y": the patch with --
   session();
-  shell(tmux + "send-keys -t v y");
-  const std::string made = waitFor("GAME.BPS written");
-  shell(tmux + "send-keys -t v ':qa!' Enter");
-  usleep(200000);
-  shell(tmux + "kill-server");
+  vim.keys("y");
+  const std::string made = vim.waitFor("GAME.BPS written");
+  vim.end("':qa!' Enter");
   EXPECT_NE(made.find("nothing -> \"ny\""), std::string::npos) << made;
   EXPECT_TRUE(d.exists("GAME.BPS"));
 }

@@ -17,6 +17,8 @@
 
 #include "harness/mirzel_test.h"
 #include "patch/bps_model.h"
+#include "patch/ips_fixtures.h"
+#include "support/shell_run.h"
 #include "support/text_form_model.h"
 
 namespace mirzel_test {
@@ -29,21 +31,8 @@ Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::string textOf(const Bytes& b) { return std::string(b.begin(), b.end()); }
 uint32_t crcOf(const std::string& s) { return bps_model::crc32(bytesOf(s)); }
 
-std::string shellIn(const std::string& dir, const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(("cd '" + dir + "' && " + command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  const int s = pclose(p);
-  if (status != nullptr) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return out;
-}
-
-bool have(const char* tool) {
-  return !shellIn("/", std::string("command -v ") + tool + " >/dev/null && echo yes").empty();
-}
+using shell_run::have;
+using shell_run::shellIn;
 
 std::string grouped(uint64_t n) {
   std::string d = std::to_string(n), out;
@@ -278,14 +267,10 @@ TEST_F(PatchCommands, LargestFileWithOneMessageChanged) {
 
 // ---- IPS ------------------------------------------------------------------------
 
-std::string ips(const std::string& records, const std::string& tail = "") { return "PATCH" + records + "EOF" + tail; }
-std::string rec(uint32_t offset, const std::string& bytes) {
-  std::string r = {char(offset >> 16), char(offset >> 8), char(offset), char(bytes.size() >> 8),
-                   char(bytes.size())};
-  return r + bytes;
-}
-std::string runRec(uint32_t offset, uint16_t count, char byte) {
-  return {char(offset >> 16), char(offset >> 8), char(offset), 0, 0, char(count >> 8), char(count), byte};
+using ips_fixtures::rec;
+using ips_fixtures::runRec;
+std::string ips(const std::string& records, const std::string& tail = "") {
+  return ips_fixtures::ipsText(records, tail);
 }
 
 TEST_F(PatchCommands, IpsPatchesApplyWithTheirNotice) {

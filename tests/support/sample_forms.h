@@ -18,8 +18,8 @@ inline std::string fileBytes(const std::string& path) {
 }
 
 // A small DOS program: an MZ header, code that prints with int 21h, and
-// messages in code page 437 ended by '$', with spare NULs after some.
-inline std::string dosProgram() {
+// messages in code page 437 ended by '$'.
+inline std::string dosProgramWithoutSpareBytes() {
   std::string p("MZ", 2);
   const unsigned char header[] = {0x80, 0x01, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
                                   0xFF, 0xFF, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00,
@@ -34,8 +34,12 @@ inline std::string dosProgram() {
   p += "Appuyez sur une touche pour continuer...$";
   p += std::string("\x00\x00\x00\x00", 4);
   p += "Erreur grave \x1E^ pr\x82vue\x01$";
-  p += std::string("Disque plein\0\0\0\0\0\0  Fin\0", 22);
   return p;
+}
+
+// The same with spare NULs after some messages.
+inline std::string dosProgram() {
+  return dosProgramWithoutSpareBytes() + std::string("Disque plein\0\0\0\0\0\0  Fin\0", 22);
 }
 
 // Every run of 6 or more printable bytes of `data`, once each.
@@ -56,12 +60,17 @@ inline std::vector<std::string> printableStrings(const std::string& data, size_t
 }
 
 // Bytes as the commands take them: printable ASCII as itself, a backslash
-// as "\\", any other byte as \xHH.
-inline std::string textFor(const std::string& bytes) {
+// as "\\", any other byte as \xHH, and (with `glyphs`) the bytes 82h and 8Ah
+// as their code page 437 characters é and è.
+inline std::string textFor(const std::string& bytes, bool glyphs = false) {
   std::string out;
   for (unsigned char b : bytes) {
     if (b == '\\') {
       out += "\\\\";
+    } else if (glyphs && b == 0x82) {
+      out += "\xC3\xA9";
+    } else if (glyphs && b == 0x8A) {
+      out += "\xC3\xA8";
     } else if (b >= 0x20 && b < 0x7F) {
       out += static_cast<char>(b);
     } else {
