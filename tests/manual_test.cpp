@@ -32,6 +32,18 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// `text` with each run of blanks and line ends as one blank, none in front:
+// a message as it stands in the manual, wherever its lines break.
+std::string blanksFolded(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\r' || c == '\n';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
 bool isContinuation(uint8_t b) { return b >= 0x80 && b <= 0xBF; }
 
 // What makes `text` no DOS text file, one entry per fault (line numbers from
@@ -332,16 +344,7 @@ TEST_F(Manual, QuotesEveryMessage) {
 // pieces between its %s and %u) and each of their lines in --help stands in
 // the manual, whose lines may break a message anywhere between words.
 TEST_F(Manual, QuotesEveryMessageOfTheCommands) {
-  auto folded = [](const std::string& text) {
-    std::string out;
-    for (char c : text) {
-      const bool blank = c == ' ' || c == '\r' || c == '\n';
-      if (blank && (out.empty() || out.back() == ' ')) continue;
-      out += blank ? ' ' : c;
-    }
-    return out;
-  };
-  const std::string manualText = folded(manual);
+  const std::string manualText = blanksFolded(manual);
   int pieces = 0;
   for (const char* file : {"src/commands/command_messages.cpp", "src/commands/command_table.cpp"}) {
     const std::string source = readFile(kSource + "/" + file);
@@ -353,7 +356,7 @@ TEST_F(Manual, QuotesEveryMessageOfTheCommands) {
       for (size_t from = 0; from <= text.size();) {
         size_t percent = text.find('%', from);
         if (percent == std::string::npos) percent = text.size();
-        std::string piece = folded(text.substr(from, percent - from));
+        std::string piece = blanksFolded(text.substr(from, percent - from));
         while (!piece.empty() && piece.back() == ' ') piece.pop_back();
         while (!piece.empty() && piece.front() == ' ') piece.erase(0, 1);
         if (piece.size() >= 8) {
@@ -572,16 +575,7 @@ TEST_F(Manual, ReadmeAndManPageSayWhatTheManualSays) {
 // The messages of --patch, --apply and --show: every fixed piece of each
 // (between its %s and %u), wherever the manual's lines break it.
 TEST_F(Manual, QuotesEveryMessageOfThePatchCommands) {
-  auto collapsed = [](const std::string& text) {
-    std::string out;
-    for (char c : text) {
-      const bool blank = c == ' ' || c == '\r' || c == '\n';
-      if (blank && (out.empty() || out.back() == ' ')) continue;
-      out += blank ? ' ' : c;
-    }
-    return out;
-  };
-  const std::string text = collapsed(manual);
+  const std::string text = blanksFolded(manual);
   const std::string source = readFile(kSource + "/src/commands/patch_messages.cpp");
   std::vector<std::string> messages;
   for (size_t at = source.find("const char k"); at != std::string::npos; at = source.find("const char k", at + 1)) {
@@ -604,7 +598,7 @@ TEST_F(Manual, QuotesEveryMessageOfThePatchCommands) {
     std::string piece;
     for (size_t i = 0; i <= message.size(); ++i) {
       if (i == message.size() || message[i] == '%') {
-        const std::string p = collapsed(piece);
+        const std::string p = blanksFolded(piece);
         const size_t first = p.find_first_not_of(" ,.:;()-");
         const std::string trimmed = first == std::string::npos ? "" : p.substr(first);
         if (trimmed.size() >= 8) {

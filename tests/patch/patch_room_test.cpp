@@ -12,6 +12,7 @@
 
 #include "kernels/kernels.h"
 #include "patch/bps_model.h"
+#include "patch/ips_fixtures.h"
 #include "patch/crc32.h"
 #include "patch/patch.h"
 
@@ -393,16 +394,10 @@ TEST(Bps, TooSmallABufferIsRefusedBeforeAnythingIsMade) {
 
 // ---- IPS ------------------------------------------------------------------
 
+using ips_fixtures::rec;
+using ips_fixtures::runRec;
 Bytes ips(const std::string& records, const std::string& tail = "") {
-  return bytesOf("PATCH" + records + "EOF" + tail);
-}
-std::string rec(uint32_t offset, const std::string& bytes) {
-  std::string r = {char(offset >> 16), char(offset >> 8), char(offset), char(bytes.size() >> 8),
-                   char(bytes.size())};
-  return r + bytes;
-}
-std::string runRec(uint32_t offset, uint16_t count, char byte) {
-  return {char(offset >> 16), char(offset >> 8), char(offset), 0, 0, char(count >> 8), char(count), byte};
+  return bytesOf(ips_fixtures::ipsText(records, tail));
 }
 
 struct IpsCase {
