@@ -75,22 +75,7 @@ std::string findOriginal() {
   return data;
 }
 
-// Every run of 6 or more printable bytes of `data`, once.
-std::vector<std::string> printableStrings(const std::string& data) {
-  std::vector<std::string> out;
-  std::set<std::string> seen;
-  size_t i = 0;
-  while (i < data.size()) {
-    size_t j = i;
-    while (j < data.size() && static_cast<unsigned char>(data[j]) >= 0x20 &&
-           static_cast<unsigned char>(data[j]) < 0x7F) {
-      ++j;
-    }
-    if (j - i >= 6 && seen.insert(data.substr(i, j - i)).second) out.push_back(data.substr(i, j - i));
-    i = j + 1;
-  }
-  return out;
-}
+using sample_forms::printableStrings;
 
 void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
 
