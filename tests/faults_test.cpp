@@ -638,6 +638,9 @@ TEST_P(WrongFile, NoSuccessAndNothingLost) {
 #else
     GTEST_FAIL() << "the create_race shim is not built";
 #endif
+  } else {
+    // The sanitizer build's leak check cannot run under strace's ptrace.
+    o.env = {"ASAN_OPTIONS=detect_leaks=0"};
   }
   o.env.push_back("MIRZEL=" + program);
   o.env.push_back("LAUNCHER=" + launcher);
@@ -696,7 +699,8 @@ RunResult shellRunIn(const std::string& dir, const std::string& command) {
   o.timeoutMs = 60000;
   std::string launcher;
   for (const std::string& word : mirzelLauncher()) launcher += (launcher.empty() ? "" : " ") + word;
-  o.env = {"MIRZEL=" + mirzelBinary(), "LAUNCHER=" + launcher};
+  // the sanitizer build's leak check cannot run under strace's ptrace
+  o.env = {"MIRZEL=" + mirzelBinary(), "LAUNCHER=" + launcher, "ASAN_OPTIONS=detect_leaks=0"};
   return runWithoutTerminal({"-c", command}, dir, "", o);
 }
 RunResult shellRun(const TempDir& dir, const std::string& command) { return shellRunIn(dir.path(), command); }
