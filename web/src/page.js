@@ -29,17 +29,18 @@ function endsAtQuestion(result) {
   return result.exitCode !== 0 && result.screen.trimEnd().endsWith(kNoKeyLine);
 }
 
-// Runs the program on the page's directory; `then(result, made)` once it
-// has ended other than at a question (`made`: the names it made or wrote).
-function runProgram(tail, keys, then) {
-  const before = directory;
-  const result = mirzel.run(tail, directory, keys);
-  directory = result.files;
+// Runs the program on the page's directory (or on `alone`, a directory of
+// its own, which the page does not keep); `then(result, made)` once it has
+// ended other than at a question (`made`: the names it made or wrote).
+function runProgram(tail, keys, then, alone = null) {
+  const before = alone ?? directory;
+  const result = mirzel.run(tail, before, keys);
+  if (alone === null) directory = result.files;
   showScreen(result.screen);
   listFiles();
-  const made = Object.keys(directory).filter((n) => directory[n] !== before[n]);
+  const made = Object.keys(result.files).filter((n) => result.files[n] !== before[n]);
   if (endsAtQuestion(result)) {
-    pending = {tail, keys, then};
+    pending = {tail, keys, then, alone};
     $("question").hidden = false;
     $("answer-yes").focus();
     return;
@@ -51,9 +52,9 @@ function runProgram(tail, keys, then) {
 
 function answer(key) {
   if (!pending) return;
-  const {tail, keys, then} = pending;
+  const {tail, keys, then, alone} = pending;
   // From the start, with every answer so far and this one.
-  runProgram(tail, keys + key + "\n", then);
+  runProgram(tail, keys + key + "\n", then, alone);
 }
 
 // --- Opening files -----------------------------------------------------------------
@@ -211,13 +212,16 @@ function downloadForm() {
   download(formName, storeForm());
 }
 
+// The form decoded on its own, as in an empty directory: the original
+// opened here stays as it came, and the restored file is downloaded.
 function restore() {
-  storeForm();
+  const bytes = storeForm();
+  const alone = {[formName]: {bytes, mtime: directory[formName].mtime}};
   runProgram(`F${formName}`, "", (result, made) => {
     for (const name of made) {
-      if (name !== formName && result.exitCode === 0) download(name, directory[name].bytes);
+      if (name !== formName && result.exitCode === 0) download(name, result.files[name].bytes);
     }
-  });
+  }, alone);
 }
 
 function listFiles() {
