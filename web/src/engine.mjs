@@ -77,10 +77,9 @@ const firstMemory = memoryBytes(0, exports.memory.buffer.byteLength).slice();
 const firstStack = exports.__stack_pointer.value;
 
 function reset() {
+  // The memory above is the blocks of the last run, which no run reads
+  // before it writes them.
   memoryBytes(0, firstMemory.length).set(firstMemory);
-  if (exports.memory.buffer.byteLength > firstMemory.length) {
-    memoryBytes(firstMemory.length, exports.memory.buffer.byteLength - firstMemory.length).fill(0);
-  }
   exports.__stack_pointer.value = firstStack;
   exitCode = null;
   screenPieces = [];
