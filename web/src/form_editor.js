@@ -2,7 +2,7 @@
 // values.  CR LF is the line separator; every other byte is one character
 // (cp437.js).  Typing overtypes, the escapes are highlighted, long lines
 // wrap on the screen only.
-import {EditorState, StateField, StateEffect, RangeSetBuilder, EditorSelection} from "@codemirror/state";
+import {EditorState, Prec, RangeSetBuilder, EditorSelection} from "@codemirror/state";
 import {EditorView, keymap, ViewPlugin, Decoration, drawSelection, lineNumbers, highlightActiveLine} from "@codemirror/view";
 import {defaultKeymap, history, historyKeymap} from "@codemirror/commands";
 import {allBytes, byteOfChar, glyphOf} from "./cp437.js";
@@ -129,6 +129,82 @@ export const formTheme = EditorView.theme({
   ".cm-mirzel-header": {backgroundColor: "#f6f3e6"},
 });
 
+// Left and right by one character: each character is one byte (a line break
+// one position), so no cluster or bidirectional reading is needed, and a
+// line of millions of characters (an L0 form) moves as fast as a short one.
+function byOne(forward, extend) {
+  return (view) => {
+    const {state} = view;
+    view.dispatch(state.update({
+      selection: EditorSelection.create(state.selection.ranges.map((r) => {
+        const to = Math.max(0, Math.min(state.doc.length, (r.empty || extend ? r.head : forward ? r.to - 1 : r.from + 1) + (forward ? 1 : -1)));
+        return extend ? EditorSelection.range(r.anchor, to) : EditorSelection.cursor(to);
+      })),
+      scrollIntoView: true,
+      userEvent: "select",
+    }));
+    return true;
+  };
+}
+
+// On a line longer than this, the rows that it wraps into are taken as
+// rows of equal width (the characters that fit the editor's width): the
+// editor lays out only the part of such a line in view, so it cannot tell
+// where the rows further away break.
+const kLongLine = 10000;
+
+// Moves within a long line by whole rows (`rows` up or down, or to the
+// row's start or end); false on a shorter line, for the editor's own motion.
+function byRows(how, extend) {
+  return (view) => {
+    const {state} = view;
+    const head = state.selection.main.head;
+    const line = state.doc.lineAt(head);
+    if (line.length < kLongLine) return false;
+    const columns = Math.max(1, Math.floor(view.contentDOM.clientWidth / view.defaultCharacterWidth) - 2);
+    const pageRows = Math.max(1, Math.floor(view.scrollDOM.clientHeight / view.defaultLineHeight) - 1);
+    const rowStart = line.from + Math.floor((head - line.from) / columns) * columns;
+    let to;
+    if (how === "start") to = rowStart;
+    else if (how === "end") to = Math.min(line.to, rowStart + columns - 1);
+    else to = head + (Math.abs(how) === 1 ? how * columns : (how / 2) * columns * pageRows);
+    to = Math.max(0, Math.min(state.doc.length, to));
+    view.dispatch({
+      selection: extend ? EditorSelection.range(state.selection.main.anchor, to) : EditorSelection.cursor(to),
+      scrollIntoView: true,
+      userEvent: "select",
+    });
+    return true;
+  };
+}
+
+// The start or the end of the form.
+function toEnd(forward, extend) {
+  return (view) => {
+    const to = forward ? view.state.doc.length : 0;
+    const anchor = view.state.selection.main.anchor;
+    view.dispatch({
+      selection: extend ? EditorSelection.range(anchor, to) : EditorSelection.cursor(to),
+      scrollIntoView: true,
+      userEvent: "select",
+    });
+    return true;
+  };
+}
+
+const characterKeys = Prec.high(keymap.of([
+  {key: "ArrowLeft", run: byOne(false, false), shift: byOne(false, true)},
+  {key: "ArrowRight", run: byOne(true, false), shift: byOne(true, true)},
+  {key: "ArrowUp", run: byRows(-1, false), shift: byRows(-1, true)},
+  {key: "ArrowDown", run: byRows(1, false), shift: byRows(1, true)},
+  {key: "PageUp", run: byRows(-2, false), shift: byRows(-2, true)},
+  {key: "PageDown", run: byRows(2, false), shift: byRows(2, true)},
+  {key: "Home", run: byRows("start", false), shift: byRows("start", true)},
+  {key: "End", run: byRows("end", false), shift: byRows("end", true)},
+  {key: "Mod-Home", run: toEnd(false, false), shift: toEnd(false, true)},
+  {key: "Mod-End", run: toEnd(true, false), shift: toEnd(true, true)},
+]));
+
 /**
  * The form's editor in `parent`.  `changed(view)` after each change and
  * cursor move; `refused(text)` when typed or pasted text has a character
@@ -151,6 +227,7 @@ export function formState(text, {changed, refused}) {
       highlightActiveLine(),
       drawSelection(),
       history(),
+      characterKeys,
       keymap.of([...defaultKeymap, ...historyKeymap]),
       EditorView.lineWrapping,
       overtype(refused),

@@ -270,4 +270,6 @@ $("download-form").addEventListener("click", downloadForm);
 $("download-restored").addEventListener("click", restore);
 for (const input of $("settings").querySelectorAll("input")) input.addEventListener("input", showSettingsTail);
 showSettingsTail();
+// For the tests and the rooms to come: the editor and the directory.
+window.mirzelPage = {view, directory: () => directory};
 document.body.dataset.ready = "true";

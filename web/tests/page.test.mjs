@@ -159,7 +159,7 @@ test("a file dropped on the page, encoded with the settings chosen, and the N bu
   const bytes = Buffer.alloc(5000);
   for (let i = 0; i < bytes.length; ++i) bytes[i] = (i * 7) & 0xff;
   const mtime = utc(2004, 8, 9, 10, 11, 12);
-  await page.click("#settings summary");
+  await page.evaluate(() => (document.getElementById("settings").open = true));
   await page.check("#opt-plus");
   await page.fill("#opt-line", "0");
   await page.fill("#opt-carat", "~");
@@ -209,6 +209,7 @@ test("every byte value is one character and comes back the same", async () => {
   const bytes = Buffer.alloc(1024);
   for (let i = 0; i < bytes.length; ++i) bytes[i] = i < 512 ? i & 0xff : (i * 13) & 0xff;
   const {path} = inputFile("ALL.BIN", bytes, utc(1995, 5, 5));
+  await page.evaluate(() => (document.getElementById("settings").open = true));
   await page.fill("#opt-line", "72");
   await page.fill("#opt-carat", "^");
   await page.uncheck("#opt-plus");
@@ -226,4 +227,39 @@ test("usable from the keyboard: the file chooser opens with Enter on the focused
   assert.ok(chooser);
   await page.keyboard.press("Escape");
   assert.deepEqual(requests, [], "no request was made");
+});
+
+test("a form of a 16 MB original in one long line (L0) opens, scrolls and takes an edit", async () => {
+  const bytes = Buffer.alloc(16_777_215);
+  let x = 12345;
+  for (let i = 0; i < bytes.length; ++i) {
+    x = (x * 1103515245 + 12345) >>> 0;
+    bytes[i] = x >>> 24;
+  }
+  const {path, file} = inputFile("HUGE.BIN", bytes, utc(2002, 2, 2, 2, 2, 2));
+  await page.evaluate(() => (document.getElementById("settings").open = true));
+  await page.check("#opt-plus");
+  await page.fill("#opt-line", "0");
+  await openByChooser(path);
+  await page.waitForSelector("#form-name:has-text('HUGE.FFF')", {timeout: 60000});
+  assert.equal(await page.evaluate(() => window.mirzelPage.view.state.doc.lines), 3);
+  for (let i = 0; i < 20; ++i) await page.mouse.wheel(0, 4000);
+  await page.click(".cm-content");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("ArrowLeft");
+  await page.waitForSelector("#status:has-text('line 2')");
+  const at = await page.evaluate(() => {
+    const v = window.mirzelPage.view;
+    const head = v.state.selection.main.head;
+    return head + v.state.doc.lineAt(head).number - 1;  // the form's offset: CR LF is two bytes
+  });
+  await page.keyboard.type("Z");
+  await shot("huge-l0");
+  const form = await downloadOf(() => page.click("#download-form"));
+  const linux = linuxRun("Fhuge.bin + L0", {"HUGE.BIN": file}, "", TZ);
+  const expected = Buffer.from(linux.files["HUGE.FFF"].bytes);
+  expected[at] = "Z".charCodeAt(0);
+  assert.ok(sameBytes(form.bytes, expected), "the long form with the one character typed over");
+  await page.uncheck("#opt-plus");
+  await page.fill("#opt-line", "72");
 });
