@@ -29,7 +29,9 @@ export function linuxRun(tail, files, keys = "", tz = "UTC", program = mirzelPro
       env: {PATH: process.env.PATH, TZ: tz, ...env},
       maxBuffer: 1 << 26,
     });
-    if (r.error) throw r.error;
+    // A run that ends before it has read all the keys closes the pipe
+    // under the rest: EPIPE for the writer, as for any shell pipeline.
+    if (r.error && !(r.error.code === "EPIPE" && r.status !== null)) throw r.error;
     const after = {};
     for (const name of readdirSync(dir)) {
       const st = statSync(join(dir, name));
