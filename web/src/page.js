@@ -1,0 +1,275 @@
+// The page: wires the engine (window.mirzel) to the form's editor.  The
+// page's current directory holds the files opened here and those that runs
+// made; each run of the program sees it as its current directory.
+import {mirzel} from "mirzel-engine";
+import {formState, makeFormEditor, escapeAt, escapeCharacters} from "./form_editor.js";
+import {bytesOfText, textOfBytes, glyphOf} from "./cp437.js";
+
+const $ = (id) => document.getElementById(id);
+
+/** @type {Object<string, {bytes: Uint8Array, mtime: number}>} */
+let directory = {};
+let formName = null;  // the name in the directory of the form in the editor
+let pending = null;   // a run that ended at a question: {tail, keys, then}
+let checkTimer = 0;
+
+const kNoKeyLine = "No key can be read: the keyboard input has ended.";
+const kCheckedAsYouType = 4 << 20;  // forms up to this size are checked after each pause
+
+const view = makeFormEditor($("editor"), {changed: formChanged, refused});
+
+// --- The program's screen and runs -------------------------------------------
+
+function showScreen(text) {
+  $("screen").textContent = text.replace(/\r\n/g, "\n");
+  $("screen").scrollTop = $("screen").scrollHeight;
+}
+
+function endsAtQuestion(result) {
+  return result.exitCode !== 0 && result.screen.trimEnd().endsWith(kNoKeyLine);
+}
+
+// Runs the program on the page's directory (or on `alone`, a directory of
+// its own, which the page does not keep); `then(result, made)` once it has
+// ended other than at a question (`made`: the names it made or wrote).
+function runProgram(tail, keys, then, alone = null) {
+  const before = alone ?? directory;
+  const result = mirzel.run(tail, before, keys);
+  if (alone === null) directory = result.files;
+  showScreen(result.screen);
+  listFiles();
+  const made = Object.keys(result.files).filter((n) => result.files[n] !== before[n]);
+  if (endsAtQuestion(result)) {
+    pending = {tail, keys, then, alone};
+    $("question").hidden = false;
+    $("answer-yes").focus();
+    return;
+  }
+  pending = null;
+  $("question").hidden = true;
+  then(result, made);
+}
+
+function answer(key) {
+  if (!pending) return;
+  const {tail, keys, then, alone} = pending;
+  // From the start, with every answer so far and this one.
+  runProgram(tail, keys + key + "\n", then, alone);
+}
+
+// --- Opening files -----------------------------------------------------------------
+
+function isTextForm(bytes) {
+  const mark = [0x6d, 0x69, 0x72, 0x7a, 0x65, 0x6c];  // "mirzel"
+  return bytes.length >= 6 && mark.every((b, i) => bytes[i] === b);
+}
+
+// A name that the command line can carry: no blank or control character.
+function directoryName(name) {
+  return Array.from(name, (c) => (c <= " " || c === "\u007f" ? "_" : c)).join("") || "FILE";
+}
+
+async function openFile(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const name = directoryName(file.name);
+  directory = {...directory, [name]: {bytes, mtime: Math.floor(file.lastModified / 1000)}};
+  listFiles();
+  if (isTextForm(bytes)) {
+    showForm(name);
+    showScreen("");
+    return;
+  }
+  runProgram(`F${name}${settingsTail()}`, "", (result, made) => {
+    const form = made.find((n) => isTextForm(directory[n].bytes));
+    if (result.exitCode === 0 && form) showForm(form);
+  });
+}
+
+function showForm(name) {
+  formName = name;
+  const text = textOfBytes(directory[name].bytes);
+  view.setState(formState(text, {changed: formChanged, refused}));
+  $("form-name").textContent = `${name} — ${directory[name].bytes.length.toLocaleString("en")} bytes`;
+  $("download-form").disabled = false;
+  $("download-restored").disabled = false;
+  formChanged(view, true);
+  view.focus();
+}
+
+// The editor's form into the directory (the page's copy of the file).
+function storeForm() {
+  const bytes = bytesOfText(view.state.doc);
+  directory = {...directory, [formName]: {bytes, mtime: Math.floor(Date.now() / 1000)}};
+  listFiles();
+  return bytes;
+}
+
+// --- Settings: the options of the help screen -----------------------------------------
+
+function settingsTail() {
+  const v = (id) => $(id).value.trim();
+  const parts = [];
+  const plusLimit = Number(v("opt-plus-limit") || 128);
+  const plusChar = v("opt-plus-char") || "+";
+  if ($("opt-plus").checked) {
+    parts.push("+" + (plusChar !== "+" || plusLimit !== 128 ? plusChar : "") + (plusLimit !== 128 ? plusLimit : ""));
+  }
+  const control = Number(v("opt-control") || 13);
+  const carat = v("opt-carat") || "^";
+  if (carat !== "^" || control !== 13) parts.push("^" + carat + (control !== 13 ? control : ""));
+  const hash = v("opt-hash") || "#";
+  if (hash !== "#") parts.push("#" + hash);
+  const line = Number(v("opt-line") || 72);
+  if (line !== 72) parts.push("L" + line);
+  const ext = v("opt-ext") || "FFF";
+  if (ext.toUpperCase() !== "FFF") parts.push("E" + ext);
+  return parts.map((p) => " " + p).join("");
+}
+
+function showSettingsTail() {
+  const plus = $("opt-plus").checked;
+  $("opt-plus-limit").disabled = !plus;
+  $("opt-plus-char").disabled = !plus;
+  $("opt-tail").textContent = `mirzel F<name>${settingsTail()}`;
+}
+
+// --- The status line --------------------------------------------------------------
+
+const hex = (b) => b.toString(16).toUpperCase().padStart(2, "0") + "h";
+
+function formChanged(v, docChanged) {
+  const state = v.state;
+  const head = state.selection.main.head;
+  const line = state.doc.lineAt(head);
+  const column = head - line.from;
+  const offset = head + line.number - 1;  // each line break is two bytes, CR LF
+  let under;
+  if (column < line.length) {
+    const c = line.text[column];
+    const b = glyphOf.indexOf(c);
+    under = `byte ${hex(b)} ${c}`;
+    const chars = escapeCharacters(state.doc.line(1).text.slice(0, 80));
+    // The escape that the cursor is in, from its carat (up to two back).
+    for (let back = 0; back <= 2 && line.number > 1; ++back) {
+      const e = column - back >= 0 ? escapeAt(line.text, column - back, chars) : null;
+      if (e && e[0] > back) {
+        under += e[1] >= 0 ? `, in ${line.text.substr(column - back, e[0])} for ${hex(e[1])}` : e[1] === -1 ? ", a soft line break" : ", no escape";
+        break;
+      }
+    }
+  } else {
+    under = line.number < state.doc.lines ? "CR LF (a line break)" : "the end";
+  }
+  $("status").textContent = `line ${line.number}, column ${column + 1}, form offset ${offset}: ${under}   ${lengthText}`;
+  if (docChanged) scheduleCheck();
+}
+
+let lengthText = "";
+
+// The length check: the form decoded by the program, on its own.
+function scheduleCheck() {
+  clearTimeout(checkTimer);
+  const size = view.state.doc.length + view.state.doc.lines;
+  if (size > kCheckedAsYouType) {
+    lengthText = "length: checked when restored";
+    return;
+  }
+  lengthText = "length: …";
+  checkTimer = setTimeout(checkLength, 400);
+}
+
+function decoderMessage(screen) {
+  const lines = screen.split("\r\n").slice(12);
+  return lines.map((l) => l.replace(/[╔╗╚╝═║]/g, "").trim()).filter(Boolean).join(" ");
+}
+
+function checkLength() {
+  if (formName === null) return;
+  const bytes = bytesOfText(view.state.doc);
+  const result = mirzel.run(`F${formName}`, {[formName]: {bytes, mtime: 0}}, "");
+  lengthText = result.exitCode === 0 ? "length ✓ as the header says" : `length ✗ ${decoderMessage(result.screen)}`;
+  formChanged(view, false);
+}
+
+function refused(text) {
+  $("status").textContent = `Not taken: ${text ? JSON.stringify(text) + " has" : "the text has"} a character that code page 437 lacks (a byte of the form is one of its 256 glyphs).`;
+}
+
+// --- Downloads and the file list ------------------------------------------------------------
+
+function download(name, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], {type: "application/octet-stream"}));
+  const a = document.createElement("a");
+  a.href = url;
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+function downloadForm() {
+  download(formName, storeForm());
+}
+
+// The form decoded on its own, as in an empty directory: the original
+// opened here stays as it came, and the restored file is downloaded.
+function restore() {
+  const bytes = storeForm();
+  const alone = {[formName]: {bytes, mtime: directory[formName].mtime}};
+  runProgram(`F${formName}`, "", (result, made) => {
+    for (const name of made) {
+      if (name !== formName && result.exitCode === 0) download(name, result.files[name].bytes);
+    }
+  }, alone);
+}
+
+function listFiles() {
+  const list = $("files");
+  list.replaceChildren();
+  for (const [name, file] of Object.entries(directory)) {
+    const item = document.createElement("li");
+    const when = new Date(file.mtime * 1000).toLocaleString();
+    item.textContent = `${name} (${file.bytes.length.toLocaleString("en")} bytes, ${when})`;
+    const save = document.createElement("button");
+    save.textContent = "Download";
+    save.setAttribute("aria-label", `download ${name}`);
+    save.addEventListener("click", () => download(name, directory[name].bytes));
+    item.append(save);
+    if (isTextForm(file.bytes) && name !== formName) {
+      const edit = document.createElement("button");
+      edit.textContent = "Edit";
+      edit.setAttribute("aria-label", `edit ${name}`);
+      edit.addEventListener("click", () => showForm(name));
+      item.append(edit);
+    }
+    list.append(item);
+  }
+}
+
+// --- Wiring ------------------------------------------------------------------------
+
+$("open-button").addEventListener("click", () => $("file-input").click());
+$("file-input").addEventListener("change", (e) => {
+  if (e.target.files.length > 0) openFile(e.target.files[0]);
+  e.target.value = "";
+});
+document.addEventListener("dragover", (e) => {
+  e.preventDefault();
+  document.body.classList.add("dragging");
+});
+document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+document.addEventListener("drop", (e) => {
+  e.preventDefault();
+  document.body.classList.remove("dragging");
+  if (e.dataTransfer.files.length > 0) openFile(e.dataTransfer.files[0]);
+});
+$("answer-yes").addEventListener("click", () => answer("y"));
+$("answer-no").addEventListener("click", () => answer("n"));
+$("download-form").addEventListener("click", downloadForm);
+$("download-restored").addEventListener("click", restore);
+for (const input of $("settings").querySelectorAll("input")) input.addEventListener("input", showSettingsTail);
+showSettingsTail();
+// For the tests and the rooms to come: the editor and the directory.
+window.mirzelPage = {view, directory: () => directory};
+document.body.dataset.ready = "true";
