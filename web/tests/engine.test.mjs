@@ -57,6 +57,15 @@ function madeNow(mtime) {
   return Math.abs(mtime - Date.now() / 1000) < 120;
 }
 
+// After the help screen the Linux program lists its commands beside the
+// conversion (mirzel --check FORM ...); the engine's run has none of them
+// (the engine's own functions do their work), so its help screen ends there.
+const helpTails = new Set(["--help", "-h", "-?", "/?"]);
+function withoutCommandLines(tail, screen) {
+  if (!helpTails.has(tail.trim())) return screen;
+  return screen.replace(/^mirzel --\S+ .*\r\n/gm, "");
+}
+
 // The engine's run and the Linux program's, and every difference between them.
 function compare(tail, files, keys = "", tz = "UTC") {
   process.env.TZ = tz;
@@ -64,7 +73,7 @@ function compare(tail, files, keys = "", tz = "UTC") {
   const linux = linuxRun(tail, files, keys, tz);
   const what = `mirzel ${tail} (keys ${JSON.stringify(keys)}, TZ ${tz})`;
   assert.equal(web.exitCode, linux.exitCode, `${what}: exit code\n${web.screen}`);
-  assert.equal(Buffer.from(web.screen, "utf8").toString("latin1"), Buffer.from(linux.screen).toString("latin1"), `${what}: screen`);
+  assert.equal(Buffer.from(web.screen, "utf8").toString("latin1"), withoutCommandLines(tail, Buffer.from(linux.screen).toString("latin1")), `${what}: screen`);
   assert.deepEqual(Object.keys(web.files).sort(), Object.keys(linux.files).sort(), `${what}: names`);
   for (const [name, f] of Object.entries(linux.files)) {
     const w = web.files[name];

@@ -14,10 +14,7 @@ const int kMostArguments = 64;
 const char* arguments[kMostArguments];
 int argumentCount = 0;
 
-bool findsRegularFile(const char* name, host_arguments::Lookup lookup) {
-  if (lookup == host_arguments::Lookup::kAsDosName) return web_host::hasFileForDosName(name);
-  return web_host::hasFileNamed(name);
-}
+bool findsRegularFile(const char* dosName) { return web_host::hasFileForDosName(dosName); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 0; }
 
@@ -41,7 +38,7 @@ WEB_EXPORT(webSetTail) void webSetTail(char* text, uint32_t length) {
 // One run of the program; it never returns (every run ends through endRun).
 WEB_EXPORT(webRun) void webRun() {
   int count = argumentCount;
-  host_arguments::settleArguments(count, arguments, findsRegularFile);
+  host_arguments::settleArguments(count, arguments, findsRegularFile);  // no tail is a command here
   argumentCount = count;
   runMirzel();
 }

@@ -183,11 +183,6 @@ void removeName(int file) {
   release(file);
 }
 
-// The empty file that dosDeleteEmpty removed last: a create of the same DOS
-// name takes its spelling again (t.bin stays t.bin).
-char replacedDosName[kLongestName + 3];
-char replacedName[kLongestName + 1];
-
 }  // namespace
 
 // --- The page's side: the directory in and out ---------------------------------
@@ -227,8 +222,6 @@ WEB_EXPORT(webFileSource) int32_t webFileSource(int32_t i) {
   return files[i].changed ? -1 : files[i].source;
 }
 
-bool web_host::hasFileNamed(const char* name) { return exactly(name) >= 0; }
-
 bool web_host::hasFileForDosName(const char* dosName) {
   uint16_t error;
   return fileOf(dosName, error) >= 0;
@@ -253,12 +246,7 @@ bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
     error = kFileExists;
     return false;
   }
-  if (replacedName[0] != 0 && same(name, replacedDosName)) {
-    copyName(entry, replacedName);
-  } else {
-    for (char* c = entry; *c != 0; ++c) *c = asciiUpper(*c);
-  }
-  replacedName[0] = 0;
+  for (char* c = entry; *c != 0; ++c) *c = asciiUpper(*c);
   const int slot = freeSlot();
   if (slot < 0) {
     error = kNoHandleLeft;
@@ -296,26 +284,128 @@ bool dosDelete(const char* name, uint16_t& error) {
   return true;
 }
 
-bool dosFindResult(const char* name, uint32_t& length, uint16_t& error) {
-  const int file = fileOf(name, error);
-  if (file < 0) return false;
+// --- Results: made under a name of their own and put at their name --------------
+//
+// No other program changes the page's files during a run, yet the calls keep
+// the same steps as on Linux: the result is an entry of its own until it is
+// complete, and only then takes its name, replacing no file there but the one
+// that the run was allowed to replace.
+
+namespace {
+
+// The found file's length and date; which file it is, the handle on it tells.
+FileStamp stampOf(const WebFile& file) {
+  FileStamp stamp = {};
+  stamp.words[0] = file.length;
+  __builtin_memcpy(&stamp.words[1], &file.modified, sizeof file.modified);
+  return stamp;
+}
+
+void closeFound(ResultPlace& place) {
+  uint16_t error;
+  if (place.found != kNoHandle) dosClose(place.found, error);
+  place.found = kNoHandle;
+}
+
+// The file open on `handle`, or -1.
+int fileOpenOn(uint16_t handle) {
+  OpenFile* f = openFile(handle);
+  return f == nullptr ? -1 : f->file;
+}
+
+}  // namespace
+
+bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error) {
+  place.found = kNoHandle;
+  const int file = fileOf(place.name, error);
+  if (file < 0 || !openHandle(file, false, place.found, error)) return false;
   length = files[file].length;
+  place.foundStamp = stampOf(files[file]);
   return true;
 }
 
-bool dosDeleteEmpty(const char* name, uint16_t& error) {
-  const int file = fileOf(name, error);
-  if (file < 0) return false;
-  if (files[file].length != 0) {
-    error = kFileNotEmpty;
+// The empty file is looked at once more: replaced later only while it stays
+// empty.
+bool dosClearResultName(ResultPlace& place, uint16_t& error) {
+  const int found = fileOpenOn(place.found);
+  if (place.replaces != kReplacesEmpty || found < 0 || files[found].length == 0) return true;
+  error = kFileNotEmpty;
+  return false;
+}
+
+// The result's name followed by ".1.TMP" (the page has no process number),
+// created only where that name is free.
+bool dosCreateResult(ResultPlace& place, uint16_t& error) {
+  const char ending[] = ".1.TMP";
+  const size_t length = lengthOf(place.name);
+  if (length + sizeof ending > kTemporaryNameSize) {
+    error = kPathNotFound;
     return false;
   }
-  if (lengthOf(name) < sizeof replacedDosName) {
-    copyName(replacedDosName, name);
-    copyName(replacedName, files[file].name);
+  __builtin_memcpy(place.temporaryName, place.name, length);
+  __builtin_memcpy(place.temporaryName + length, ending, sizeof ending);
+  return dosCreateNew(place.temporaryName, place.handle, error);
+}
+
+// The result takes the spelling of the file it replaces (t.bin stays t.bin),
+// and the upper-cased name where the name is free.
+bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
+  char entry[kLongestName + 1];
+  Named what;
+  const int result = fileOpenOn(place.handle);
+  if (result < 0) {
+    closeFound(place);
+    error = kBadHandle;
+    return false;
   }
-  removeName(file);
+  if (!directoryName(place.name, entry, what, error)) {
+    closeFound(place);
+    return false;
+  }
+  if (what == Named::kDirectory) {
+    closeFound(place);
+    error = kNoAccess;
+    return false;
+  }
+  const int there = find(entry);
+  if (place.replaces == kReplacesNothing || place.found == kNoHandle) {
+    closeFound(place);
+    if (there >= 0) {
+      error = kFileExists;
+      return false;
+    }
+    for (char* c = entry; *c != 0; ++c) *c = asciiUpper(*c);
+  } else {
+    const int found = fileOpenOn(place.found);
+    const FileStamp now = there >= 0 ? stampOf(files[there]) : FileStamp{};
+    const bool unchanged =
+        there >= 0 && there == found &&
+        (place.replaces == kReplacesAsked
+             ? __builtin_memcmp(now.words, place.foundStamp.words, sizeof now.words) == 0
+             : files[there].length == 0);
+    closeFound(place);
+    if (!unchanged) {
+      error = kFileChanged;
+      return false;
+    }
+    copyName(entry, files[there].name);
+    removeName(there);
+  }
+  copyName(files[result].name, entry);
+  files[result].named = true;
   return true;
+}
+
+// The temporary entry goes only while it is the run's own.
+bool dosDropResult(ResultPlace& place, uint16_t& error) {
+  closeFound(place);
+  const bool ours = dosIsSameFile(place.handle, place.temporaryName);
+  dosClose(place.handle, error);
+  if (!ours) {
+    error = kFileNotFound;
+    return false;
+  }
+  return dosDelete(place.temporaryName, error);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // JavaScript face's endRun throws, which unwinds the module's stack back to
 // the page.
 #include "platform/platform.h"
+#include "platform/shared/host_arguments.h"
 #include "web_host.h"
 
 uint8_t workBufferMemory[kWorkBufferSize];
@@ -10,6 +11,7 @@ uint8_t workBufferMemory[kWorkBufferSize];
 WEB_IMPORT(endRun) void endRunInPage(int32_t exitCode);
 
 void web_host::endRun(int exitCode) {
+  host_arguments::endHelpLine();  // the screen is never a terminal here
   flushScreen();
   endRunInPage(exitCode);
   __builtin_trap();  // endRun never returns

@@ -26,9 +26,7 @@ uint8_t* allocate(uint32_t size);
 bool enlarge(uint8_t*& block, uint32_t& capacity, uint32_t length, uint32_t needed);
 
 // --- files.cpp ----------------------------------------------------------------
-// Whether the directory holds a file of exactly this name (as a shell would
-// name it), or one that the DOS name finds.
-bool hasFileNamed(const char* name);
+// Whether the directory holds a file that the DOS name finds.
 bool hasFileForDosName(const char* dosName);
 
 // --- dates.cpp: DOS date and time words in the page's local time ---------------
