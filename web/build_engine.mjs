@@ -8,4 +8,5 @@ const [wasm, out] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
 const face = readFileSync(join(here, "src", "engine.mjs"), "utf8");
 const base64 = readFileSync(wasm).toString("base64");
-writeFileSync(out, face.replace("@MIRZEL_WASM_BASE64@", base64));
+const messages = readFileSync(join(here, "src", "room_messages.js"), "utf8");
+writeFileSync(out, face.replace("// @MIRZEL_ROOM_MESSAGES@", () => messages).replace("@MIRZEL_WASM_BASE64@", () => base64));
