@@ -279,6 +279,20 @@ function find(form, bytes, from = 0) {
   return found === null ? -1 : found.offset;
 }
 
+/** The position in the form of the element that stands for byte `offset` of the original, or -1. */
+function positionOf(form, offset) {
+  form = bytesOf(form, "the form");
+  if (!(offset >= 0)) return -1;
+  return exports.webElementOfByte(placeFresh(form), form.length, Math.floor(offset));
+}
+
+/** The byte of the original that `position` of the form stands in (or before), or -1. */
+function offsetAt(form, position) {
+  form = bytesOf(form, "the form");
+  if (!(position >= 0)) return -1;
+  return exports.webByteAtPosition(placeFresh(form), form.length, Math.floor(position));
+}
+
 /** The string of the original holding byte `offset`: {start, length, spare}, or null. */
 function room(form, offset) {
   form = bytesOf(form, "the form");
@@ -446,7 +460,7 @@ function applyPatch(patch, original) {
 }
 
 /** The engine: run, and the editing and patch functions (doc/web.md). */
-export const mirzel = {run, find, findPlace, room, replace, check, repair, makePatch, applyPatch};
+export const mirzel = {run, find, findPlace, positionOf, offsetAt, room, replace, check, repair, makePatch, applyPatch};
 export default mirzel;
 
 if (typeof window !== "undefined") window.mirzel = mirzel;

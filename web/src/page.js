@@ -3,7 +3,7 @@
 // made; each run of the program sees it as its current directory.
 import {mirzel} from "mirzel-engine";
 import {formState, makeFormEditor, escapeAt, escapeCharacters} from "./form_editor.js";
-import {bytesOfText, textOfBytes, glyphOf} from "./cp437.js";
+import {bytesOfText, textOfBytes, glyphOf, byteOfChar} from "./cp437.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -12,6 +12,7 @@ let directory = {};
 let formName = null;  // the name in the directory of the form in the editor
 let pending = null;   // a run that ended at a question: {tail, keys, then}
 let checkTimer = 0;
+let lastPlace = null;  // the bytes found or the string shown: {offset, length, text}
 
 const kNoKeyLine = "No key can be read: the keyboard input has ended.";
 const kCheckedAsYouType = 4 << 20;  // forms up to this size are checked after each pause
@@ -92,6 +93,10 @@ function showForm(name) {
   $("form-name").textContent = `${name} — ${directory[name].bytes.length.toLocaleString("en")} bytes`;
   $("download-form").disabled = false;
   $("download-restored").disabled = false;
+  for (const id of ["find-next", "goto-button", "room-button", "replace-button", "download-patch"]) $(id).disabled = false;
+  lastPlace = null;
+  toolMessage("");
+  showDamage();
   formChanged(view, true);
   view.focus();
 }
@@ -195,6 +200,205 @@ function refused(text) {
   $("status").textContent = `Not taken: ${text ? JSON.stringify(text) + " has" : "the text has"} a character that code page 437 lacks (a byte of the form is one of its 256 glyphs).`;
 }
 
+// --- The editing rooms: Find, Go to, Room, Replace to fit, Repair, the patch ----------
+
+function toolMessage(text) {
+  $("tool-message").textContent = text;
+}
+
+const grouped = (n) => n.toLocaleString("en");
+const byteText = (n) => `${grouped(n)} (${n.toString(16).toUpperCase()}h)`;
+
+// Text typed as the commands take it: \xHH a byte, \\ a backslash, every
+// other character the byte of its glyph; null with a message otherwise.
+function bytesOfTyped(text, what) {
+  const out = [];
+  for (let i = 0; i < text.length; ++i) {
+    const c = text[i];
+    if (c === "\\" && text[i + 1] === "\\") {
+      out.push(0x5c), ++i;
+    } else if (c === "\\" && /^x[0-9a-fA-F]{2}$/.test(text.slice(i + 1, i + 4))) {
+      out.push(parseInt(text.slice(i + 2, i + 4), 16)), (i += 3);
+    } else if (byteOfChar(c) >= 0) {
+      out.push(byteOfChar(c));
+    } else {
+      toolMessage(`${what}: ${JSON.stringify(c)} is no byte (type \\xHH for one)`);
+      return null;
+    }
+  }
+  return Uint8Array.from(out);
+}
+
+// An offset as the commands take it: 4711, 1267h or 0x1267.
+function offsetOfTyped(text) {
+  const t = text.trim();
+  if (/^[0-9]+$/.test(t)) return Number(t);
+  if (/^0x[0-9a-f]+$/i.test(t)) return parseInt(t.slice(2), 16);
+  if (/^[0-9a-f]+h$/i.test(t)) return parseInt(t.slice(0, -1), 16);
+  return -1;
+}
+
+// Positions of the form and of the editor: a line break is two bytes of
+// the form (CR LF) and one character of the editor.
+function formPositionOf(at) {
+  return at + view.state.doc.lineAt(at).number - 1;
+}
+
+function editorPositionOf(position) {
+  const doc = view.state.doc;
+  let low = 1, high = doc.lines;
+  while (low < high) {
+    const mid = (low + high + 1) >> 1;
+    if (doc.line(mid).from + mid - 1 <= position) low = mid;
+    else high = mid - 1;
+  }
+  const line = doc.line(low);
+  return Math.min(line.to, position - (low - 1));
+}
+
+function select(start, end) {
+  view.dispatch({selection: {anchor: editorPositionOf(start), head: editorPositionOf(end)}, scrollIntoView: true});
+}
+
+function lineColumnOf(position) {
+  const at = editorPositionOf(position);
+  const line = view.state.doc.lineAt(at);
+  return `line ${line.number}, column ${at - line.from + 1}`;
+}
+
+// The byte of the original at the cursor (0 in the header line).
+function offsetAtCursor(form) {
+  const offset = mirzel.offsetAt(form, formPositionOf(view.state.selection.main.from));
+  return offset < 0 ? 0 : offset;
+}
+
+function findNext(event) {
+  event?.preventDefault();
+  if (formName === null) return;
+  const typed = $("find-text").value;
+  const bytes = bytesOfTyped(typed, "Find");
+  if (bytes === null) return;
+  if (bytes.length === 0) return toolMessage("Find: type the bytes to find first.");
+  const form = bytesOfText(view.state.doc);
+  const again = lastPlace !== null && lastPlace.text === typed;
+  let from = again ? lastPlace.offset + 1 : offsetAtCursor(form);
+  let place = mirzel.findPlace(form, bytes, from);
+  let wrapped = false;
+  if (place === null && from > 0) (place = mirzel.findPlace(form, bytes, 0)), (wrapped = true);
+  if (place === null) {
+    lastPlace = null;
+    return toolMessage(`Find: ${typed} stands nowhere in the original.`);
+  }
+  lastPlace = {offset: place.offset, length: bytes.length, text: typed};
+  select(place.start, place.end);
+  toolMessage(`Found at byte ${byteText(place.offset)}, ${lineColumnOf(place.start)}${wrapped ? " (from the start again)" : ""}.`);
+}
+
+function goTo(event) {
+  event?.preventDefault();
+  if (formName === null) return;
+  const typed = $("goto-offset").value;
+  const offset = offsetOfTyped(typed);
+  if (offset < 0) return toolMessage(`Go to: not an offset: ${typed} (give 4711, 1267h or 0x1267)`);
+  const form = bytesOfText(view.state.doc);
+  const position = mirzel.positionOf(form, offset);
+  if (position < 0) return toolMessage(`Go to: byte ${byteText(offset)} is past the original's end.`);
+  select(position, position);
+  view.focus();
+  toolMessage(`Byte ${byteText(offset)}, ${lineColumnOf(position)}.`);
+}
+
+function showRoom() {
+  if (formName === null) return;
+  const form = bytesOfText(view.state.doc);
+  const offset = offsetAtCursor(form);
+  const room = mirzel.room(form, offset);
+  if (room === null) {
+    lastPlace = null;
+    return toolMessage(`Room: no string at byte ${byteText(offset)}.`);
+  }
+  const start = mirzel.positionOf(form, room.start);
+  const endAt = mirzel.positionOf(form, room.start + room.length);
+  select(start, endAt < 0 ? form.length : endAt);
+  lastPlace = {offset: room.start, length: room.length, text: null};
+  toolMessage(`Room: message of ${grouped(room.length)} byte${room.length === 1 ? "" : "s"} at byte ${byteText(room.start)}, ` +
+    `${grouped(room.spare)} spare after it.`);
+}
+
+function replaceToFit(event) {
+  event?.preventDefault();
+  if (formName === null) return;
+  if (lastPlace === null) return toolMessage("Replace to fit: find the text first (Find, or Room on the string).");
+  const bytes = bytesOfTyped($("replace-text").value, "Replace to fit");
+  if (bytes === null) return;
+  const form = bytesOfText(view.state.doc);
+  const r = mirzel.replace(form, lastPlace.offset, lastPlace.length, bytes, {nul: $("replace-nul").checked, name: formName});
+  if (r.error) return toolMessage(`Replace to fit: ${r.error}`);
+  putForm(r.form);
+  lastPlace = {offset: lastPlace.offset, length: bytes.length, text: null};
+  showScreen(r.screen);
+  toolMessage(r.screen.split("\n")[0]);
+}
+
+// A new form in the editor, as one change (undo takes it back).
+function putForm(bytes) {
+  const text = textOfBytes(bytes);
+  view.dispatch({changes: {from: 0, to: view.state.doc.length, insert: text}, userEvent: "input.replace"});
+  storeForm();
+}
+
+// The damage that an editor did, named on opening, with the Repair button
+// where the repair undoes it.
+function showDamage() {
+  const form = directory[formName].bytes;
+  const checked = mirzel.check(form, formName);
+  const line = checked.screen.split("\n").find((l) => l.startsWith("damage: "));
+  $("damage").hidden = line === undefined;
+  if (line === undefined) return;
+  $("damage-text").textContent = `${formName}: ${line}`;
+  $("repair-button").hidden = !line.includes("undoes that");
+}
+
+function repair() {
+  if (formName === null) return;
+  const r = mirzel.repair(bytesOfText(view.state.doc), formName);
+  if (r.error) return toolMessage(`Repair: ${r.error}`);
+  const text = textOfBytes(r.form);
+  view.setState(formState(text, {changed: formChanged, refused}));
+  storeForm();
+  showScreen(r.screen);
+  toolMessage(r.screen.trim());
+  $("damage").hidden = true;
+  formChanged(view, true);
+  view.focus();
+}
+
+// The original that the form was made from, opened in this page: the
+// form's name with the extension its header line records.
+function originalOf(form) {
+  const extension = (mirzel.check(form).screen.match(/extension (\S+),/) ?? [])[1];
+  const stem = formName.replace(/\.[^.]*$/, "");
+  const wanted = extension && extension !== "(none)" ? `${stem}.${extension}` : stem;
+  const name = Object.keys(directory).find((n) => n === wanted) ??
+    Object.keys(directory).find((n) => n.toUpperCase() === wanted.toUpperCase() && !isTextForm(directory[n].bytes));
+  return name ? {name, ...directory[name]} : {name: wanted, missing: true};
+}
+
+function downloadPatch() {
+  if (formName === null) return;
+  const form = storeForm();
+  const original = originalOf(form);
+  if (original.missing) return toolMessage(`Patch: open the original, ${original.name}, in this page first: the patch turns it into the edited file.`);
+  try {
+    const patch = mirzel.makePatch(original, form);
+    const name = original.name.replace(/\.[^.]*$/, "").toUpperCase() + ".BPS";
+    download(name, patch);
+    toolMessage(`Patch: ${name}, ${grouped(patch.length)} bytes: it turns ${original.name} (${grouped(original.bytes.length)} bytes) into the edited file.`);
+  } catch (e) {
+    toolMessage(`Patch: ${e.message}`);
+  }
+}
+
 // --- Downloads and the file list ------------------------------------------------------------
 
 function download(name, bytes) {
@@ -268,6 +472,39 @@ $("answer-yes").addEventListener("click", () => answer("y"));
 $("answer-no").addEventListener("click", () => answer("n"));
 $("download-form").addEventListener("click", downloadForm);
 $("download-restored").addEventListener("click", restore);
+$("find-form").addEventListener("submit", findNext);
+$("goto-form").addEventListener("submit", goTo);
+$("room-button").addEventListener("click", showRoom);
+$("replace-form").addEventListener("submit", replaceToFit);
+$("repair-button").addEventListener("click", repair);
+$("download-patch").addEventListener("click", downloadPatch);
+// The keys of the page: Alt and the letter that each control names (its
+// aria-keyshortcuts); the page's own, so that every browser takes them alike.
+function focusField(id) {
+  $(id).focus();
+  $(id).select();
+}
+const kKeys = {
+  o: () => $("open-button").click(),
+  s: () => ($("settings").open = !$("settings").open, $("settings").querySelector("summary").focus()),
+  f: () => focusField("find-text"),
+  g: () => focusField("goto-offset"),
+  m: showRoom,
+  e: () => focusField("replace-text"),
+  p: () => !$("damage").hidden && !$("repair-button").hidden && repair(),
+  t: () => !$("download-form").disabled && downloadForm(),
+  r: () => !$("download-restored").disabled && restore(),
+  b: downloadPatch,
+  y: () => answer("y"),
+  n: () => answer("n"),
+};
+document.addEventListener("keydown", (e) => {
+  if (!e.altKey || e.ctrlKey || e.metaKey) return;
+  const act = kKeys[e.key.toLowerCase()] ?? kKeys[e.code.replace(/^Key/, "").toLowerCase()];
+  if (!act) return;
+  e.preventDefault();
+  act();
+}, true);
 for (const input of $("settings").querySelectorAll("input")) input.addEventListener("input", showSettingsTail);
 showSettingsTail();
 // For the tests and the rooms to come: the editor and the directory.

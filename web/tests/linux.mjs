@@ -43,3 +43,30 @@ export function linuxRun(tail, files, keys = "", tz = "UTC", program = mirzelPro
     rmSync(dir, {recursive: true, force: true});
   }
 }
+
+/**
+ * `mirzel ARGS...` (an array: blanks stay in an argument) in a directory of
+ * `files`, both streams in one as a terminal shows them: {exitCode, screen
+ * (text), files (bytes by name)}.
+ */
+export function linuxCommand(args, files, tz = "UTC") {
+  const dir = mkdtempSync(join(tmpdir(), "mirzel-web-"));
+  try {
+    for (const [name, f] of Object.entries(files)) {
+      writeFileSync(join(dir, name), f.bytes);
+      utimesSync(join(dir, name), f.mtime, f.mtime);
+    }
+    const r = spawnSync("sh", ["-c", '"$0" "$@" 2>&1', mirzelProgram, ...args], {
+      cwd: dir,
+      env: {PATH: process.env.PATH, TZ: tz},
+      maxBuffer: 1 << 26,
+    });
+    const after = {};
+    for (const name of readdirSync(dir)) {
+      if (statSync(join(dir, name)).isFile()) after[name] = new Uint8Array(readFileSync(join(dir, name)));
+    }
+    return {exitCode: r.status, screen: r.stdout.toString("latin1"), files: after};
+  } finally {
+    rmSync(dir, {recursive: true, force: true});
+  }
+}

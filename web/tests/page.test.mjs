@@ -2,7 +2,9 @@
 // user meets it: opened from file:// with no request to any address, files
 // opened by the file chooser and by a drop, an edit typed over the form,
 // the question answered with the buttons, the downloads compared with what
-// the Linux program makes of the same files.  A screenshot of each step is
+// the Linux program makes of the same files; the editing rooms from the
+// keyboard (find across a soft line break, go to, room, replace to fit, the
+// patch, a damaged form repaired).  A screenshot of each step is
 // kept in MIRZEL_WEB_OUT.
 import {test, before, after} from "node:test";
 import assert from "node:assert/strict";
@@ -11,7 +13,9 @@ import {mkdirSync, mkdtempSync, readFileSync, writeFileSync, utimesSync, rmSync}
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {pathToFileURL} from "node:url";
-import {linuxRun} from "./linux.mjs";
+import {spawnSync} from "node:child_process";
+import {linuxCommand, linuxRun} from "./linux.mjs";
+import {readBps} from "./bps_reader.mjs";
 
 const require = createRequire(join(process.env.NODE_PATH, "x.js"));
 const {chromium} = require("playwright-core");
@@ -222,11 +226,100 @@ test("every byte value is one character and comes back the same", async () => {
 });
 
 test("usable from the keyboard: the file chooser opens with Enter on the focused button", async () => {
+  // the page's work on the form last opened is done (its length checked)
+  await page.waitForSelector("#status:has-text('length ✓'), #status:has-text('length ✗')");
   await page.focus("#open-button");
   const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Enter")]);
   assert.ok(chooser);
   await page.keyboard.press("Escape");
   assert.deepEqual(requests, [], "no request was made");
+});
+
+test("from the keyboard: a message found across a soft line break, replaced to fit, the program and the patch downloaded", async () => {
+  const mtime = utc(1993, 7, 8, 9, 10, 12);
+  const {path, file} = inputFile("MSG.EXE", programBytes(), mtime);
+  await openByChooser(path);
+  await page.waitForSelector("#form-name:has-text('MSG.FFF')");
+  const message = "Press any key to continue . . . and this message is long enough to run across the line's end";
+  await page.keyboard.press("Alt+f");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "find-text");
+  await page.keyboard.type(message.replace("key", "\\x6Bey"));  // \xHH for a byte
+  await page.keyboard.press("Enter");
+  await page.waitForSelector("#tool-message:has-text('Found at byte')");
+  await shot("found-across-a-soft-break");
+  const lines = await page.evaluate(() => {
+    const v = window.mirzelPage.view;
+    const s = v.state.selection.main;
+    return [v.state.doc.lineAt(s.from).number, v.state.doc.lineAt(s.to).number];
+  });
+  assert.ok(lines[1] > lines[0], `the place found runs across a soft line break (lines ${lines})`);
+  const at = Number((await page.locator("#tool-message").textContent()).match(/byte ([\d,]+)/)[1].replace(/,/g, ""));
+  assert.equal(at, programBytes().indexOf(Buffer.from(message, "latin1")));
+
+  const now = "Druecken Sie eine Taste";
+  await page.keyboard.press("Alt+e");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "replace-text");
+  await page.keyboard.type(now);
+  await page.keyboard.press("Enter");
+  await page.waitForSelector("#tool-message:has-text('replaced at byte')");
+  await page.waitForSelector("#status:has-text('length ✓')");
+  await shot("replaced-to-fit");
+
+  // The Linux program's --replace of the same place, and its decoding.
+  const made = linuxRun("Fmsg.exe", {"MSG.EXE": file}, "", TZ);
+  const replaced = linuxCommand(["--replace", "MSG.FFF", message, now, "--at", String(at)], {"MSG.FFF": {bytes: made.files["MSG.FFF"].bytes, mtime}}, TZ);
+  assert.equal(replaced.exitCode, 0, replaced.screen);
+  const form = await downloadOf(() => page.keyboard.press("Alt+t"));
+  assert.ok(sameBytes(form.bytes, replaced.files["MSG.FFF"]), "the form replaced as --replace replaces it");
+  const program = linuxRun("Fmsg.fff", {"MSG.FFF": {bytes: replaced.files["MSG.FFF"], mtime}}, "", TZ).files["MSG.EXE"];
+  const restored = await downloadOf(() => page.keyboard.press("Alt+r"));
+  await shot("restored-after-replace");
+  assert.equal(restored.name, "MSG.EXE");
+  assert.ok(sameBytes(restored.bytes, program.bytes), "the program downloaded is the Linux program's decoding of the same edit");
+
+  // The patch against the original opened here.
+  const patch = await downloadOf(() => page.keyboard.press("Alt+b"));
+  await shot("patch-downloaded");
+  assert.equal(patch.name, "MSG.BPS");
+  const read = readBps(new Uint8Array(patch.bytes), new Uint8Array(programBytes()));
+  assert.ok(sameBytes(read.target, program.bytes), "the patch makes the edited program");
+  assert.match(read.metadata, new RegExp(`^mirzel 1\\.0 MSG\\.EXE ${programBytes().length} \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$`));
+
+  // Go to an offset in hexadecimal, then the room of the string there
+  // ("Hello, world!" after the program byte 42h, "B", that begins it).
+  await page.keyboard.press("Alt+g");
+  await page.keyboard.type("0x12C");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector("#tool-message:has-text('Byte 300 (12Ch)')");
+  await page.keyboard.press("Alt+m");
+  await page.waitForSelector("#tool-message:has-text('Room:')");
+  await shot("room");
+  assert.equal(await page.locator("#tool-message").textContent(), "Room: message of 14 bytes at byte 299 (12Bh), 0 spare after it.");
+  assert.deepEqual(requests, [], "no request was made");
+});
+
+test("a form damaged by dos2unix: the damage named on opening, repaired by the Repair button as --repair repairs it", async () => {
+  const made = linuxRun("Fnote.txt", {"NOTE.TXT": {bytes: Buffer.from("A note\r\nwith lines\r\n\xe9t\xe9\r\n", "latin1"), mtime: utc(1999, 9, 9)}}, "", TZ);
+  const dir = mkdtempSync(join(tmpdir(), "mirzel-dos2unix-"));
+  writeFileSync(join(dir, "NOTE.FFF"), made.files["NOTE.FFF"].bytes);
+  const tool = spawnSync("sh", ["-c", "dos2unix -q -f NOTE.FFF 2>/dev/null || sed -i 's/\\r$//' NOTE.FFF"], {cwd: dir});
+  assert.equal(tool.status, 0);
+  const damaged = readFileSync(join(dir, "NOTE.FFF"));
+  rmSync(dir, {recursive: true, force: true});
+  const {path} = inputFile("NOTE.FFF", damaged, utc(2001, 1, 1));
+  await openByChooser(path);
+  await page.waitForSelector("#damage:not([hidden])");
+  assert.match(await page.locator("#damage-text").textContent(), /NOTE\.FFF: damage: its CR LF became LF.*mirzel --repair NOTE\.FFF undoes that/);
+  await shot("damage-named");
+  await page.keyboard.press("Alt+p");
+  await page.waitForSelector("#damage[hidden]", {state: "attached"});
+  await page.waitForSelector("#status:has-text('length ✓')");
+  await shot("repaired");
+  const linux = linuxCommand(["--repair", "NOTE.FFF"], {"NOTE.FFF": {bytes: damaged, mtime: utc(2001, 1, 1)}}, TZ);
+  assert.equal(linux.exitCode, 0, linux.screen);
+  const form = await downloadOf(() => page.keyboard.press("Alt+t"));
+  assert.ok(sameBytes(form.bytes, linux.files["NOTE.FFF"]), "repaired as --repair repairs it");
+  assert.ok(sameBytes(form.bytes, made.files["NOTE.FFF"].bytes), "the form as it was made");
 });
 
 test("a form of a 16 MB original in one long line (L0) opens, scrolls and takes an edit", async () => {

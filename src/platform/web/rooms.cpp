@@ -262,3 +262,27 @@ WEB_EXPORT(webApplyPatch) int32_t webApplyPatch(const uint8_t* patch, uint32_t p
   }
   return status;
 }
+
+// The form's position of the element that stands for byte `offset`, or -1
+// (past the end, or no text form).
+WEB_EXPORT(webElementOfByte) int32_t webElementOfByte(const uint8_t* form, uint32_t length,
+                                                      uint32_t offset) {
+  EditHeader header;
+  editReadHeader(form, length, &header);
+  EditElement e;
+  if (!header.magic || !header.whole || !editElementOfByte(form, length, &header, offset, &e)) return -1;
+  return static_cast<int32_t>(e.start);
+}
+
+// The byte of the original at `position` of the form, or -1 (in the header
+// line, past the last byte, or no text form).
+WEB_EXPORT(webByteAtPosition) int32_t webByteAtPosition(const uint8_t* form, uint32_t length,
+                                                        uint32_t position) {
+  EditHeader header;
+  editReadHeader(form, length, &header);
+  uint32_t offset;
+  if (!header.magic || !header.whole || !editByteAtPosition(form, length, &header, position, &offset)) {
+    return -1;
+  }
+  return static_cast<int32_t>(offset);
+}
