@@ -218,5 +218,5 @@ test("runs one after another start afresh, and a file left alone is the very obj
   assert.ok(Buffer.from(first.files["ALL256.FFF"].bytes).equals(Buffer.from(again.files["ALL256.FFF"].bytes)));
   assert.equal(again.files["ALL256.BIN"], files["ALL256.BIN"]);
   assert.deepEqual(argumentsOf(" Fa  b\t"), ["Fa", "b"]);
-  assert.throws(() => mirzel.find(), /not built yet/);
+  assert.throws(() => mirzel.find(), /the form must be a Uint8Array/);
 });

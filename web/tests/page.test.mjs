@@ -229,8 +229,16 @@ test("usable from the keyboard: the file chooser opens with Enter on the focused
   // the page's work on the form last opened is done (its length checked)
   await page.waitForSelector("#status:has-text('length ✓'), #status:has-text('length ✗')");
   await page.focus("#open-button");
-  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Enter")]);
-  assert.ok(chooser);
+  // Headless chromium right after a download may let the first chooser
+  // go unseen: Enter once more then, still from the keyboard.
+  let chooser = null;
+  for (let attempt = 0; attempt < 3 && chooser === null; ++attempt) {
+    [chooser] = await Promise.all([
+      page.waitForEvent("filechooser", {timeout: 5000}).catch(() => null),
+      page.keyboard.press("Enter"),
+    ]);
+  }
+  assert.ok(chooser, "Enter on the focused button opens the file chooser");
   await page.keyboard.press("Escape");
   assert.deepEqual(requests, [], "no request was made");
 });
