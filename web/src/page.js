@@ -143,6 +143,8 @@ function showSettingsTail() {
 const hex = (b) => b.toString(16).toUpperCase().padStart(2, "0") + "h";
 
 function formChanged(v, docChanged) {
+  // first, so that the line never shows the check of the form before
+  if (docChanged) scheduleCheck();
   const state = v.state;
   const head = state.selection.main.head;
   const line = state.doc.lineAt(head);
@@ -166,7 +168,6 @@ function formChanged(v, docChanged) {
     under = line.number < state.doc.lines ? "CR LF (a line break)" : "the end";
   }
   $("status").textContent = `line ${line.number}, column ${column + 1}, form offset ${offset}: ${under}   ${lengthText}`;
-  if (docChanged) scheduleCheck();
 }
 
 let lengthText = "";
@@ -336,6 +337,10 @@ function replaceToFit(event) {
   if (r.error) return toolMessage(`Replace to fit: ${r.error}`);
   putForm(r.form);
   lastPlace = {offset: lastPlace.offset, length: bytes.length, text: null};
+  // the new text selected, where it stands now
+  const start = mirzel.positionOf(r.form, lastPlace.offset);
+  const end = mirzel.positionOf(r.form, lastPlace.offset + bytes.length);
+  if (start >= 0) select(start, end < 0 ? r.form.length : end);
   showScreen(r.screen);
   toolMessage(r.screen.split("\n")[0]);
 }
