@@ -1,19 +1,17 @@
-// The DOS file services over the page's current directory: files in the
-// module's memory, named as the Linux host finds names in a directory (a
+// The file services by name over the page's current directory: files in
+// the module's memory, named as the Linux host finds names in a directory (a
 // name found exactly or, failing that, ignoring ASCII case; of several, the
 // first in byte order; a new name upper-cased).  The directory has no
 // directories in it: a name with a directory part is DOS error 3, as a
-// missing directory is on Linux.
+// missing directory is on Linux.  The reads, writes and dates by handle are
+// the adapter's (host_adapter.h); the shared host keeps their rules.
 #include "platform/platform.h"
+#include "platform/shared/host_adapter.h"
+#include "platform/shared/shared_host.h"
+#include "platform/shared/text.h"
 #include "web_host.h"
 
 namespace {
-
-const uint16_t kPathNotFound = 3;
-const uint16_t kNoHandleLeft = 4;
-const uint16_t kNoAccess = 5;
-const uint16_t kBadHandle = 6;
-const uint16_t kOtherError = 14;  // "Some error caused abortion."
 
 const size_t kLongestName = 255;
 
@@ -26,6 +24,7 @@ struct WebFile {
   uint8_t* bytes;
   uint32_t length, capacity;
   double modified;  // seconds since 1970
+  uint32_t writes;  // how often the run wrote it: part of its stamp
   uint16_t opens;
 };
 
@@ -51,26 +50,15 @@ bool sameIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-bool same(const char* a, const char* b) {
-  while (*a != 0 && *a == *b) ++a, ++b;
-  return *a == *b;
-}
-
 bool before(const char* a, const char* b) {
   while (*a != 0 && *a == *b) ++a, ++b;
   return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
 }
 
-size_t lengthOf(const char* text) {
-  size_t n = 0;
-  while (text[n] != 0) ++n;
-  return n;
-}
-
 // The file of exactly this name, or -1.
 int exactly(const char* name) {
   for (int i = 0; i < kFiles; ++i)
-    if (files[i].used && files[i].named && same(files[i].name, name)) return i;
+    if (files[i].used && files[i].named && shared_host::sameText(files[i].name, name)) return i;
   return -1;
 }
 
@@ -92,13 +80,11 @@ bool onlyDots(const char* name) {
   return true;
 }
 
-enum class Named { kFile, kNone, kDirectory };
-
 // The name in the directory that a DOS name stands for: the drive prefix
 // dropped, a leading ".\" too, and the '.' of a name without extension.
-// kDirectory: the name is the directory itself (error 5 as a file);
-// otherwise false with error 3 for a name with a directory part.
-bool directoryName(const char* dosName, char* out, Named& what, uint16_t& error) {
+// False with error 5 for the directory itself (no file), error 3 for a name
+// with a directory part.
+bool directoryName(const char* dosName, char* out, uint16_t& error) {
   const char* p = dosName;
   if (p[0] != 0 && p[1] == ':') p += 2;
   while (p[0] == '.' && p[1] == '\\') {  // ".\" is the current directory
@@ -122,32 +108,27 @@ bool directoryName(const char* dosName, char* out, Named& what, uint16_t& error)
   }
   out[n] = 0;
   if (n == 0 || onlyDots(out)) {
-    what = Named::kDirectory;
-    return true;
+    error = kAccessDenied;
+    return false;
   }
   if (out[n - 1] == '.') out[--n] = 0;
-  what = Named::kFile;
   return true;
 }
 
 // The file that a DOS name finds; -1 with error 2, 3 or 5.
 int fileOf(const char* dosName, uint16_t& error) {
   char name[kLongestName + 1];
-  Named what;
-  if (!directoryName(dosName, name, what, error)) return -1;
-  if (what == Named::kDirectory) {
-    error = kNoAccess;
-    return -1;
-  }
+  if (!directoryName(dosName, name, error)) return -1;
   const int found = find(name);
   if (found < 0) error = kFileNotFound;
   return found;
 }
 
 void copyName(char* to, const char* from) {
-  size_t i = 0;
-  for (; from[i] != 0 && i < kLongestName; ++i) to[i] = from[i];
-  to[i] = 0;
+  size_t n = shared_host::textLength(from);
+  if (n > kLongestName) n = kLongestName;
+  shared_host::copyBytes(to, from, n);
+  to[n] = 0;
 }
 
 int freeSlot() {
@@ -162,6 +143,12 @@ OpenFile* openFile(uint16_t handle) {
   return f->open ? f : nullptr;
 }
 
+// The file open on `handle`, or -1.
+int fileOpenOn(uint16_t handle) {
+  OpenFile* f = openFile(handle);
+  return f == nullptr ? -1 : f->file;
+}
+
 bool openHandle(int file, bool writable, uint16_t& handle, uint16_t& error) {
   for (int h = 0; h < kHandles; ++h) {
     if (handles[h].open) continue;
@@ -170,7 +157,7 @@ bool openHandle(int file, bool writable, uint16_t& handle, uint16_t& error) {
     handle = static_cast<uint16_t>(kFirstHandle + h);
     return true;
   }
-  error = kNoHandleLeft;
+  error = kTooManyOpenFiles;
   return false;
 }
 
@@ -181,6 +168,18 @@ void release(int file) {
 void removeName(int file) {
   files[file].named = false;
   release(file);
+}
+
+// Which file it is (its slot), its length, its date and how often the run
+// wrote it.
+FileStamp stampOfFile(int file) {
+  const WebFile& f = files[file];
+  FileStamp stamp = {};
+  stamp.words[0] = f.length;
+  stamp.words[2] = static_cast<uint32_t>(file);
+  __builtin_memcpy(&stamp.words[3], &f.modified, sizeof f.modified);
+  stamp.words[5] = f.writes;
+  return stamp;
 }
 
 }  // namespace
@@ -200,7 +199,7 @@ WEB_EXPORT(webAddFile) int32_t webAddFile(const char* name, uint32_t nameLength,
   f = WebFile{};
   f.used = f.named = true;
   f.source = filesGiven++;
-  for (uint32_t i = 0; i < nameLength; ++i) f.name[i] = name[i];
+  shared_host::copyBytes(f.name, name, nameLength);
   f.name[nameLength] = 0;
   f.bytes = bytes;
   f.length = f.capacity = length;
@@ -212,7 +211,9 @@ WEB_EXPORT(webFileSlots) int32_t webFileSlots() { return kFiles; }
 // Whether the slot holds a file of the directory after the run.
 WEB_EXPORT(webFileNamed) int32_t webFileNamed(int32_t i) { return files[i].used && files[i].named; }
 WEB_EXPORT(webFileName) const char* webFileName(int32_t i) { return files[i].name; }
-WEB_EXPORT(webFileNameLength) uint32_t webFileNameLength(int32_t i) { return lengthOf(files[i].name); }
+WEB_EXPORT(webFileNameLength) uint32_t webFileNameLength(int32_t i) {
+  return shared_host::textLength(files[i].name);
+}
 WEB_EXPORT(webFileBytes) const uint8_t* webFileBytes(int32_t i) { return files[i].bytes; }
 WEB_EXPORT(webFileLength) uint32_t webFileLength(int32_t i) { return files[i].length; }
 WEB_EXPORT(webFileModified) double webFileModified(int32_t i) { return files[i].modified; }
@@ -222,26 +223,23 @@ WEB_EXPORT(webFileSource) int32_t webFileSource(int32_t i) {
   return files[i].changed ? -1 : files[i].source;
 }
 
-bool web_host::hasFileForDosName(const char* dosName) {
+// --- The DOS services by name ------------------------------------------------------
+
+bool host::findsRegularFile(const char* dosName) {
   uint16_t error;
   return fileOf(dosName, error) >= 0;
 }
 
-// --- The DOS services ------------------------------------------------------------
-
 bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   const int file = fileOf(name, error);
-  return file >= 0 && openHandle(file, false, handle, error);
+  if (file < 0 || !openHandle(file, false, handle, error)) return false;
+  shared_host::keepSnapshot(handle);
+  return true;
 }
 
 bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   char entry[kLongestName + 1];
-  Named what;
-  if (!directoryName(name, entry, what, error)) return false;
-  if (what == Named::kDirectory) {
-    error = kNoAccess;
-    return false;
-  }
+  if (!directoryName(name, entry, error)) return false;
   if (find(entry) >= 0) {
     error = kFileExists;
     return false;
@@ -249,7 +247,7 @@ bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
   for (char* c = entry; *c != 0; ++c) *c = asciiUpper(*c);
   const int slot = freeSlot();
   if (slot < 0) {
-    error = kNoHandleLeft;
+    error = kTooManyOpenFiles;
     return false;
   }
   WebFile& f = files[slot];
@@ -268,9 +266,10 @@ bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
 bool dosClose(uint16_t handle, uint16_t& error) {
   OpenFile* f = openFile(handle);
   if (f == nullptr) {
-    error = kBadHandle;
+    error = kInvalidHandle;
     return false;
   }
+  shared_host::forgetSnapshot(handle);
   f->open = false;
   --files[f->file].opens;
   release(f->file);
@@ -284,6 +283,30 @@ bool dosDelete(const char* name, uint16_t& error) {
   return true;
 }
 
+bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,
+             uint16_t& error) {
+  OpenFile* f = openFile(handle);
+  if (f == nullptr) {
+    error = kInvalidHandle;
+    return false;
+  }
+  int64_t base = method == kSeekFromStart ? 0 : method == kSeekFromCurrent ? f->position : files[f->file].length;
+  int64_t at = base + offset;
+  if (at < 0 || at > 0xFFFFFFFF) {
+    error = kSomeError;  // EINVAL on Linux
+    return false;
+  }
+  f->position = static_cast<uint32_t>(at);
+  position = f->position;
+  return true;
+}
+
+bool dosIsSameFile(uint16_t handle, const char* name) {
+  uint16_t error;
+  const int file = fileOpenOn(handle);
+  return file >= 0 && fileOf(name, error) == file;
+}
+
 // --- Results: made under a name of their own and put at their name --------------
 //
 // No other program changes the page's files during a run, yet the calls keep
@@ -293,24 +316,10 @@ bool dosDelete(const char* name, uint16_t& error) {
 
 namespace {
 
-// The found file's length and date; which file it is, the handle on it tells.
-FileStamp stampOf(const WebFile& file) {
-  FileStamp stamp = {};
-  stamp.words[0] = file.length;
-  __builtin_memcpy(&stamp.words[1], &file.modified, sizeof file.modified);
-  return stamp;
-}
-
 void closeFound(ResultPlace& place) {
   uint16_t error;
   if (place.found != kNoHandle) dosClose(place.found, error);
   place.found = kNoHandle;
-}
-
-// The file open on `handle`, or -1.
-int fileOpenOn(uint16_t handle) {
-  OpenFile* f = openFile(handle);
-  return f == nullptr ? -1 : f->file;
 }
 
 }  // namespace
@@ -320,51 +329,45 @@ bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error) {
   const int file = fileOf(place.name, error);
   if (file < 0 || !openHandle(file, false, place.found, error)) return false;
   length = files[file].length;
-  place.foundStamp = stampOf(files[file]);
+  place.foundStamp = stampOfFile(file);
   return true;
 }
 
 // The empty file is looked at once more: replaced later only while it stays
-// empty.
+// empty.  A page's file has one name, and the run may write it.
 bool dosClearResultName(ResultPlace& place, uint16_t& error) {
   const int found = fileOpenOn(place.found);
-  if (place.replaces != kReplacesEmpty || found < 0 || files[found].length == 0) return true;
-  error = kFileNotEmpty;
-  return false;
+  if (place.replaces != kReplacesEmpty || found < 0) return true;
+  return shared_host::emptyFileMayGo(files[found].length, true, error);
 }
 
-// The result's name followed by ".1.TMP" (the page has no process number),
-// created only where that name is free.
+// Beside the result's name, under the shared rule of its temporary name
+// (the page has no process number: 1), created only where that name is free.
 bool dosCreateResult(ResultPlace& place, uint16_t& error) {
-  const char ending[] = ".1.TMP";
-  const size_t length = lengthOf(place.name);
-  if (length + sizeof ending > kTemporaryNameSize) {
-    error = kPathNotFound;
-    return false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!shared_host::temporaryNameOf(place.name, 1, attempt, place.temporaryName,
+                                      sizeof place.temporaryName)) {
+      error = kPathNotFound;
+      return false;
+    }
+    if (dosCreateNew(place.temporaryName, place.handle, error)) return true;
+    if (error != kFileExists) return false;
   }
-  __builtin_memcpy(place.temporaryName, place.name, length);
-  __builtin_memcpy(place.temporaryName + length, ending, sizeof ending);
-  return dosCreateNew(place.temporaryName, place.handle, error);
+  return false;
 }
 
 // The result takes the spelling of the file it replaces (t.bin stays t.bin),
 // and the upper-cased name where the name is free.
 bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
   char entry[kLongestName + 1];
-  Named what;
   const int result = fileOpenOn(place.handle);
   if (result < 0) {
     closeFound(place);
-    error = kBadHandle;
+    error = kInvalidHandle;
     return false;
   }
-  if (!directoryName(place.name, entry, what, error)) {
+  if (!directoryName(place.name, entry, error)) {
     closeFound(place);
-    return false;
-  }
-  if (what == Named::kDirectory) {
-    closeFound(place);
-    error = kNoAccess;
     return false;
   }
   const int there = find(entry);
@@ -376,18 +379,10 @@ bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
     }
     for (char* c = entry; *c != 0; ++c) *c = asciiUpper(*c);
   } else {
-    const int found = fileOpenOn(place.found);
-    const FileStamp now = there >= 0 ? stampOf(files[there]) : FileStamp{};
-    const bool unchanged =
-        there >= 0 && there == found &&
-        (place.replaces == kReplacesAsked
-             ? __builtin_memcmp(now.words, place.foundStamp.words, sizeof now.words) == 0
-             : files[there].length == 0);
+    const bool sameEntry = there >= 0 && there == fileOpenOn(place.found);
+    const FileStamp now = there >= 0 ? stampOfFile(there) : FileStamp{};
     closeFound(place);
-    if (!unchanged) {
-      error = kFileChanged;
-      return false;
-    }
+    if (!shared_host::foundStillAllows(place, sameEntry, now, true, error)) return false;
     copyName(entry, files[there].name);
     removeName(there);
   }
@@ -408,13 +403,13 @@ bool dosDropResult(ResultPlace& place, uint16_t& error) {
   return dosDelete(place.temporaryName, error);
 }
 
-namespace {
+// --- The adapter's file services by handle -------------------------------------------
 
-bool readInto(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
-              uint16_t& error) {
+bool host::readBytes(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
+                     uint16_t& error) {
   OpenFile* f = openFile(handle);
   if (f == nullptr) {
-    error = kBadHandle;
+    error = kInvalidHandle;
     return false;
   }
   const WebFile& file = files[f->file];
@@ -431,15 +426,15 @@ bool readInto(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesR
 
 // A write that the module's memory has no room for writes no byte, as a
 // full disk does.
-bool writeFrom(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
-               uint16_t& error) {
+bool host::writeBytes(uint16_t handle, const uint8_t* buffer, uint16_t count,
+                      uint16_t& bytesWritten, uint16_t& error) {
   OpenFile* f = openFile(handle);
   if (f == nullptr) {
-    error = kBadHandle;
+    error = kInvalidHandle;
     return false;
   }
   if (!f->writable) {
-    error = kNoAccess;
+    error = kAccessDenied;
     return false;
   }
   WebFile& file = files[f->file];
@@ -454,86 +449,54 @@ bool writeFrom(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t&
   if (end > file.length) file.length = end;
   file.changed = true;
   file.modified = web_host::now();
+  ++file.writes;
   bytesWritten = count;
   return true;
 }
 
-bool inWorkBuffer(uint32_t offset, uint16_t count, uint16_t& error) {
-  if (offset <= kWorkBufferSize && count <= kWorkBufferSize - offset) return true;
-  error = kOtherError;
-  return false;
+// Nothing is held: memory is as quick as a held write.
+bool host::writeWorkBytes(uint16_t handle, const uint8_t* buffer, uint16_t count,
+                          uint16_t& bytesWritten, uint16_t& error) {
+  return writeBytes(handle, buffer, count, bytesWritten, error);
 }
 
-}  // namespace
-
-bool dosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
-             uint16_t& error) {
-  return readInto(handle, buffer, count, bytesRead, error);
+bool host::stampOf(uint16_t handle, FileStamp& stamp) {
+  const int file = fileOpenOn(handle);
+  if (file >= 0) stamp = stampOfFile(file);
+  return file >= 0;
 }
 
-bool dosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& bytesWritten,
-              uint16_t& error) {
-  return writeFrom(handle, buffer, count, bytesWritten, error);
-}
-
-bool dosReadWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesRead,
-                 uint16_t& error) {
-  return inWorkBuffer(offset, count, error) &&
-         readInto(handle, workBufferMemory + offset, count, bytesRead, error);
-}
-
-bool dosWriteWork(uint16_t handle, uint32_t offset, uint16_t count, uint16_t& bytesWritten,
-                  uint16_t& error) {
-  return inWorkBuffer(offset, count, error) &&
-         writeFrom(handle, workBufferMemory + offset, count, bytesWritten, error);
-}
-
-bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,
-             uint16_t& error) {
-  OpenFile* f = openFile(handle);
-  if (f == nullptr) {
-    error = kBadHandle;
+bool host::lastWrite(uint16_t handle, LocalTime& time, uint16_t& error) {
+  const int file = fileOpenOn(handle);
+  if (file < 0) {
+    error = kInvalidHandle;
     return false;
   }
-  int64_t base = method == kSeekFromStart ? 0 : method == kSeekFromCurrent ? f->position : files[f->file].length;
-  int64_t at = base + offset;
-  if (at < 0 || at > 0xFFFFFFFF) {
-    error = kOtherError;  // EINVAL on Linux
-    return false;
-  }
-  f->position = static_cast<uint32_t>(at);
-  position = f->position;
+  time = web_host::localTimeOf(files[file].modified);
   return true;
 }
 
-bool dosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time, uint16_t& error) {
-  OpenFile* f = openFile(handle);
-  if (f == nullptr) {
-    error = kBadHandle;
-    return false;
-  }
-  web_host::packDateTime(files[f->file].modified, date, time);
-  return true;
-}
-
-bool dosSetFileTime(uint16_t handle, uint16_t date, uint16_t time, uint16_t& error) {
-  OpenFile* f = openFile(handle);
-  if (f == nullptr) {
-    error = kBadHandle;
+bool host::setLastWrite(uint16_t handle, const LocalTime& time, uint16_t& error) {
+  const int file = fileOpenOn(handle);
+  if (file < 0) {
+    error = kInvalidHandle;
     return false;
   }
   double seconds;
-  if (!web_host::unpackDateTime(date, time, seconds)) {
-    error = kOtherError;  // mktime's failure on Linux
+  if (!web_host::secondsOf(time, seconds)) {
+    error = kSomeError;  // mktime's failure on Linux
     return false;
   }
-  files[f->file].modified = seconds;
-  files[f->file].changed = true;
+  files[file].modified = seconds;
+  files[file].changed = true;
   return true;
 }
 
-bool dosIsSameFile(uint16_t handle, const char* name) {
-  OpenFile* f = openFile(handle);
-  uint16_t error;
-  return f != nullptr && fileOf(name, error) == f->file;
+// The commands beside the conversion do not run here (no_commands.cpp).
+bool host::identityOf(const char* /*name*/, uint16_t handle, uint64_t* identity) {
+  const int file = fileOpenOn(handle);
+  if (file < 0) return false;
+  identity[0] = static_cast<uint64_t>(file);
+  identity[1] = identity[2] = identity[3] = 0;
+  return true;
 }

@@ -6,7 +6,7 @@
 // these numbers, with the commands' own words.
 #include "editing/editing.h"
 #include "patch/patch.h"
-#include "platform/shared/host_messages.h"
+#include "platform/shared/messages.h"
 #include "web_host.h"
 
 namespace {
@@ -203,7 +203,7 @@ WEB_EXPORT(webMakePatch) int32_t webMakePatch(const uint8_t* source, uint32_t so
   answer[2] = d.length;
   const EditHeader& h = d.check.header;
   PatchLine line;
-  line.version = kProgramVersion;
+  line.version = host_messages::kProgramVersion;
   line.name = name;
   line.length = sourceSize;
   line.year = static_cast<uint16_t>(1980 + (h.date >> 9));
@@ -253,9 +253,10 @@ WEB_EXPORT(webApplyPatch) int32_t webApplyPatch(const uint8_t* patch, uint32_t p
     answer[2] = 1;
     answer[3] = static_cast<uint32_t>(((l.year - 1980) << 9) | (l.month << 5) | l.day);
     answer[4] = static_cast<uint32_t>((l.hour << 11) | (l.minute << 5) | (l.second / 2));
+    // the local time of those words: their seconds are even
+    const host::LocalTime local = {l.year, l.month, l.day, l.hour, l.minute, l.second / 2 * 2};
     double seconds;
-    if (web_host::unpackDateTime(static_cast<uint16_t>(answer[3]), static_cast<uint16_t>(answer[4]),
-                                 seconds)) {
+    if (web_host::secondsOf(local, seconds)) {
       answerSeconds = seconds;
       answer[2] = 2;
     }

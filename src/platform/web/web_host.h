@@ -3,11 +3,15 @@
 // WebAssembly module: the page's JavaScript hands it the current directory,
 // the command tail and the answers, calls webRun, and takes the screen and
 // the directory back when the run has ended through the imported endRun.
+// Beside the adapter (host_adapter.h) it keeps only what the page's side
+// needs: the module's memory blocks and the page's clock.
 #ifndef MIRZEL_PLATFORM_WEB_WEB_HOST_H
 #define MIRZEL_PLATFORM_WEB_WEB_HOST_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "platform/shared/host_adapter.h"
 
 // A function of the module's JavaScript face.
 #define WEB_EXPORT(name) extern "C" __attribute__((export_name(#name), visibility("default")))
@@ -25,23 +29,13 @@ uint8_t* allocate(uint32_t size);
 // unchanged, when the memory cannot grow so far.
 bool enlarge(uint8_t*& block, uint32_t& capacity, uint32_t length, uint32_t needed);
 
-// --- files.cpp ----------------------------------------------------------------
-// Whether the directory holds a file that the DOS name finds.
-bool hasFileForDosName(const char* dosName);
-
-// --- dates.cpp: DOS date and time words in the page's local time ---------------
-void packDateTime(double seconds, uint16_t& date, uint16_t& time);
-// False when the words name no local time.
-bool unpackDateTime(uint16_t date, uint16_t time, double& seconds);
+// --- dates.cpp: the page's clock and time zone ---------------------------------
+// Seconds since 1970 as the page's local time, and back (false when the
+// local time names no instant).
+host::LocalTime localTimeOf(double seconds);
+bool secondsOf(const host::LocalTime& time, double& seconds);
 // The page's clock, in whole seconds since 1970.
 double now();
-
-// --- screen.cpp ----------------------------------------------------------------
-// Sends out the positioned rows and all that is buffered for the screen.
-void flushScreen();
-
-// --- process.cpp ---------------------------------------------------------------
-[[noreturn]] void endRun(int exitCode);
 
 }  // namespace web_host
 
