@@ -34,8 +34,10 @@ void host::terminalSetCursor(uint8_t row, uint8_t column) { shared_host::termina
 void host::terminalWriteCharacter(uint8_t character) { shared_host::terminalWriteCharacter(character); }
 
 void host::putScreenBytes(const char* bytes, size_t count) {
-  if (sizeof buffer - used < count) sendBuffer();
-  for (size_t i = 0; i < count; ++i) buffer[used++] = bytes[i];
+  for (size_t i = 0; i < count; ++i) {
+    if (used == sizeof buffer) sendBuffer();
+    buffer[used++] = bytes[i];
+  }
 }
 
 void host::flushScreen() {
