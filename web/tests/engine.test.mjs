@@ -210,6 +210,20 @@ test("random files and settings, there and back", () => {
   }
 });
 
+// The engine's results are made beside their names as NAME.1.TMP (the page
+// has no process number); a file of that name already there (whatever its
+// case) is passed over, as the Linux program passes over its own, and stays
+// as it is.
+test("a result's temporary name taken already by a file of the directory", () => {
+  const stray = {bytes: bytes("not a result"), mtime: utc(2003, 3, 3, 3, 3, 4)};
+  for (const taken of ["ALL256.FFF.1.TMP", "all256.fff.1.tmp"]) {
+    const made = compare("Fall256.bin", {...fixtures(), [taken]: stray});
+    assert.equal(made.files[taken], stray);
+    const form = made.files["ALL256.FFF"];
+    compare("Fall256.fff", {"ALL256.FFF": form, "ALL256.BIN.1.TMP": stray, "ALL256.BIN.1-1.TMP": stray});
+  }
+});
+
 test("runs one after another start afresh, and a file left alone is the very object given", () => {
   const files = fixtures();
   const first = mirzel.run("Fall256.bin", files, "");
