@@ -92,8 +92,7 @@ bool dosIsSameFile(uint16_t handle, const char* name) {
   return file >= 0 && fileOf(name, error) == file;
 }
 
-
-// --- The adapter's file services by handle -------------------------------------------
+// --- The adapter's file services by handle -----------------------------------------
 
 bool host::readBytes(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& bytesRead,
                      uint16_t& error) {
@@ -144,7 +143,7 @@ bool host::writeBytes(uint16_t handle, const uint8_t* buffer, uint16_t count,
   return true;
 }
 
-// Nothing is held: memory is as quick as a held write.
+// Nothing is held back: a write into memory costs no system call.
 bool host::writeWorkBytes(uint16_t handle, const uint8_t* buffer, uint16_t count,
                           uint16_t& bytesWritten, uint16_t& error) {
   return writeBytes(handle, buffer, count, bytesWritten, error);
