@@ -20,7 +20,8 @@ PACKAGES="cmake g++ make pkg-config libgtest-dev libvterm-dev libbenchmark-dev d
   clang libclang-rt-14-dev sharutils xxd time groff-base man-db zip unzip vim dpkg-dev lintian
   git nano vim-editorconfig dos2unix tmux strace
   g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user googletest
-  g++-mingw-w64-x86-64-posix wine wine64"
+  g++-mingw-w64-x86-64-posix wine wine64
+  lld nodejs chromium"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

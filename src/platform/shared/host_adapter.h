@@ -1,5 +1,5 @@
 // The adapter: the system calls that a host over ordinary memory (Linux,
-// Windows, next the browser) gives the shared host in src/platform/shared.
+// Windows, the browser) gives the shared host in src/platform/shared.
 // The shared host implements platform.h from these and keeps every rule that
 // the hosts must agree on (start-up, exits, the line key, dates, the
 // changed-file snapshot, the result-name rules, the texts).  A host is one

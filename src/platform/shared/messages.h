@@ -1,5 +1,5 @@
-// Every text that the Linux and the Windows host show of their own (beside
-// the program's own messages), and next the browser's.
+// Every text that the Linux, the Windows and the browser's host show of
+// their own (beside the program's own messages).
 #ifndef MIRZEL_PLATFORM_SHARED_MESSAGES_H
 #define MIRZEL_PLATFORM_SHARED_MESSAGES_H
 
