@@ -310,6 +310,7 @@ function replace(form, offset, length, bytes, options = {}) {
   form = bytesOf(form, "the form");
   bytes = bytesOf(bytes, "the bytes");
   const name = options.name ?? "FORM";
+  if (!(length > 0) && bytes.length === 0) return {error: kMessages.nothingToReplace};
   const formAt = placeFresh(form);
   const bytesAt = place(bytes);
   const status = exports.webReplace(formAt, form.length, Math.floor(offset), Math.floor(length), bytesAt,
@@ -319,7 +320,7 @@ function replace(form, offset, length, bytes, options = {}) {
   switch (status) {
     case -1: return {error: format(kMessages.notTextForm, name)};
     case -2: return {error: format(kMessages.formFails, name, name)};
-    case -3: return {error: format(kMessages.pastEnd, name, byteText(offset + length), grouped(checkOf(answers()).body.length))};
+    case -3: return {error: format(kMessages.pastEnd, name, byteText(offset + length), grouped(a[12]))};
     case -4: case 5: return {error: format(kMessages.outOfMemory, name)};
     case 1: return {form: form.slice(), screen: format(kMessages.alreadyThere, name) + "\n"};
     case 2: return {error: format(kMessages.holdsEnd, `"${bytesText(old())}"`, a[6])};

@@ -63,7 +63,7 @@ function formOf(options) {
 
 // `mirzel ARGS...` in a directory of `files`, both streams in one (as a
 // user's terminal shows them): {exitCode, screen, files}.
-function command(args, files) {
+function command(args, files, alsoRead = null) {
   const dir = mkdtempSync(join(tmpdir(), "mirzel-rooms-"));
   try {
     for (const [name, f] of Object.entries(files)) {
@@ -76,7 +76,7 @@ function command(args, files) {
       maxBuffer: 1 << 26,
     });
     const after = {};
-    for (const name of Object.keys(files)) {
+    for (const name of [...Object.keys(files), ...(alsoRead ? [alsoRead] : [])]) {
       if (existsSync(join(dir, name))) after[name] = new Uint8Array(readFileSync(join(dir, name)));
     }
     return {exitCode: r.status, screen: r.stdout.toString("latin1"), files: after};
@@ -219,6 +219,9 @@ function damaged(form, damage) {
   }
 }
 
+// The Linux program's own patches, once it has the command (--help lists it).
+const linuxHasPatch = spawnSync(mirzelProgram, ["--help"]).stdout.toString("latin1").includes("mirzel --patch");
+
 const haveDos2unix = spawnSync("sh", ["-c", "command -v dos2unix"]).status === 0;
 
 for (const [name, options] of kSettings) {
@@ -277,6 +280,12 @@ test("patches: read back by the tests' own BPS reader, the changed program as th
       assert.ok(Buffer.from(read.target).equals(Buffer.from(program.bytes)), `${old}: the patch makes another file`);
       assert.equal(read.metadata, `mirzel 1.0 DATA.BIN ${sample.length} ${headerDate(changed)}`);
       assert.equal(read.sourceSize, sample.length);
+      // the patch of `mirzel --patch FORM`, where the program has the command
+      if (linuxHasPatch) {
+        const written = command(["--patch", "DATA.FFF"], {"DATA.FFF": {bytes: changed}, "DATA.BIN": {bytes: sample}}, "DATA.BPS");
+        assert.equal(written.exitCode, 0, written.screen);
+        assert.ok(Buffer.from(patch).equals(Buffer.from(written.files["DATA.BPS"])), `${old}: makePatch and --patch differ`);
+      }
       const applied = mirzel.applyPatch(patch, original);
       assert.ok(applied.bytes, applied.error);
       assert.ok(Buffer.from(applied.bytes).equals(Buffer.from(program.bytes)));

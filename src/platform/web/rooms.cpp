@@ -117,11 +117,12 @@ WEB_EXPORT(webRoom) int32_t webRoom(const uint8_t* form, uint32_t length, uint32
 
 // The `count` bytes at `offset` replaced by `bytes`.  Returns what stops it
 // or the room's answer: -1 the form is no text form, -2 it fails the check,
-// -3 the bytes are past the original's end, -4 no memory; else the
-// EditReplaceAnswer, with answer 0..10: offset, blanks, nuls, taken, spare,
-// longer, needed, changed, the new form's block, its length, the old
-// bytes' block (the original's, from the offset), the new bytes' block
-// (the new form's decoding, from the offset; 0 where memory ran out).
+// -3 the bytes are past the original's end (answer 12: its length), -4 no
+// memory; else the EditReplaceAnswer, with answer 0..11: offset, blanks,
+// nuls, taken, spare, longer, needed, changed, the new form's block, its
+// length, the old bytes' block (the original's, from the offset), the new
+// bytes' block (the new form's decoding, from the offset; 0 where memory
+// ran out).
 WEB_EXPORT(webReplace) int32_t webReplace(const uint8_t* form, uint32_t length, uint32_t offset,
                                           uint32_t count, const uint8_t* bytes, uint32_t byteCount,
                                           int32_t nuls) {
@@ -129,7 +130,10 @@ WEB_EXPORT(webReplace) int32_t webReplace(const uint8_t* form, uint32_t length, 
   Decoded d;
   if (!decode(form, length, d)) return d.check.header.magic ? -2 : -1;
   if (d.check.answer != kEditCheckFits) return -2;
-  if (offset > d.length || count > d.length - offset) return -3;
+  if (offset > d.length || count > d.length - offset) {
+    answer[12] = d.length;
+    return -3;
+  }
   EditMatch place;
   if (count == 0) {
     EditElement e;
