@@ -86,6 +86,29 @@ void adviseLargePages(uint8_t* bytes, size_t size) {
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
+// A new file of its own in the directory of `path`, named ".mirzel-" and six
+// characters (the names that leftTemporaries looks for); -1 and errno when
+// none can be made.
+int temporaryBeside(const char* path, char* temporary, size_t size) {
+  const char* slash = strrchr(path, '/');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  snprintf(temporary, size, "%.*s.mirzel-XXXXXX", directoryLength, path);
+  return mkostemp(temporary, O_CLOEXEC);
+}
+
+// The directory of `path` to the disk, so that a rename in it lasts.
+void syncDirectoryOf(const char* path) {
+  const char* slash = strrchr(path, '/');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  char directory[PATH_MAX];
+  snprintf(directory, sizeof directory, "%.*s", directoryLength, path);
+  const int dirFd = open(directoryLength == 0 ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+}
+
 bool linkImpossible(int e) {
   return e == EPERM || e == EXDEV || e == ENOTSUP || e == EOPNOTSUPP || e == EMLINK || e == ENOSYS;
 }
@@ -175,10 +198,7 @@ bool command_host::replaceInPlace(const char* name, const FileRead& file, const 
   }
   // the new bytes under a name of their own in the same directory
   char temporary[PATH_MAX + 16];
-  const char* slash = strrchr(path, '/');
-  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
-  snprintf(temporary, sizeof temporary, "%.*s.mirzel-XXXXXX", directoryLength, path);
-  const int fd = mkostemp(temporary, O_CLOEXEC);
+  const int fd = temporaryBeside(path, temporary, sizeof temporary);
   if (fd < 0) return failed(result, errno);
   bool ok = writeAll(fd, bytes, length) && fchmod(fd, st.st_mode & 07777) == 0;
   if (ok && (st.st_uid != geteuid() || st.st_gid != getegid())) {
@@ -211,13 +231,7 @@ bool command_host::replaceInPlace(const char* name, const FileRead& file, const 
     return failed(result, saved);
   }
   // the rename itself to the disk
-  char directory[PATH_MAX];
-  snprintf(directory, sizeof directory, "%.*s", directoryLength, directoryLength == 0 ? "." : path);
-  const int dirFd = open(directoryLength == 0 ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
+  syncDirectoryOf(path);
   return true;
 }
 
@@ -250,10 +264,7 @@ bool command_host::writeNewFile(const char* name, const uint8_t* bytes, size_t l
   }
   // the bytes under a name of their own in the same directory, flushed
   char temporary[PATH_MAX + 16];
-  const char* slash = strrchr(path, '/');
-  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
-  snprintf(temporary, sizeof temporary, "%.*s.mirzel-XXXXXX", directoryLength, path);
-  const int fd = mkostemp(temporary, O_CLOEXEC);
+  const int fd = temporaryBeside(path, temporary, sizeof temporary);
   if (fd < 0) {
     error = posix_host::dosErrorFromErrno(errno);
     return false;
@@ -288,13 +299,7 @@ bool command_host::writeNewFile(const char* name, const uint8_t* bytes, size_t l
     if (!taken) error = posix_host::dosErrorFromErrno(saved);
     return false;
   }
-  char directory[PATH_MAX];
-  snprintf(directory, sizeof directory, "%.*s", directoryLength, path);
-  const int dirFd = open(directoryLength == 0 ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
+  syncDirectoryOf(path);
   return true;
 }
 

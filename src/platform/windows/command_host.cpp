@@ -104,6 +104,41 @@ uint8_t* command_host::memory(size_t size) { return static_cast<uint8_t*>(malloc
 void command_host::writeOutput(const char* text) { writeLine(STD_OUTPUT_HANDLE, text); }
 void command_host::writeError(const char* text) { writeLine(STD_ERROR_HANDLE, text); }
 
+namespace {
+
+// A new file of its own in the directory of `path` (~MZ, the process and a
+// count: the names that leftTemporaries looks for), opened for writing;
+// INVALID_HANDLE_VALUE and the system's error when none can be made.
+HANDLE temporaryBeside(const wchar_t* path, wchar_t (&temporary)[windows_host::kPathUnits + 32],
+                       DWORD attributes) {
+  const wchar_t* slash = wcsrchr(path, L'\\');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  HANDLE out = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; attempt < 100 && out == INVALID_HANDLE_VALUE; ++attempt) {
+    swprintf(temporary, sizeof temporary / sizeof temporary[0], L"%.*ls~MZ%04X%02X.TMP", directoryLength,
+             path, static_cast<unsigned>(GetCurrentProcessId() & 0xFFFF), attempt);
+    out = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+    if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return out;
+}
+
+// All of `bytes` to `out`; a write that writes nothing is a full disk.
+bool writeWhole(HANDLE out, const uint8_t* bytes, size_t length, DWORD& error) {
+  for (size_t done = 0; done < length;) {
+    DWORD written = 0;
+    const DWORD piece = length - done > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length - done);
+    if (!WriteFile(out, bytes + done, piece, &written, nullptr) || written == 0) {
+      error = GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool command_host::replaceInPlace(const char* name, const FileRead& file, const uint8_t* bytes,
                                   size_t length, const DosStamp* stamp, ReplaceResult& result) {
   result.refusal = ReplaceRefusal::kNone;
@@ -148,26 +183,10 @@ bool command_host::replaceInPlace(const char* name, const FileRead& file, const 
   }
   // the new bytes under a name of their own in the same directory
   wchar_t temporary[windows_host::kPathUnits + 32];
-  const wchar_t* slash = wcsrchr(path, L'\\');
-  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
-  HANDLE out = INVALID_HANDLE_VALUE;
-  for (unsigned attempt = 0; attempt < 100 && out == INVALID_HANDLE_VALUE; ++attempt) {
-    swprintf(temporary, sizeof temporary / sizeof temporary[0], L"%.*ls~MZ%04X%02X.TMP", directoryLength,
-             path, static_cast<unsigned>(GetCurrentProcessId() & 0xFFFF), attempt);
-    out = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                      (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_ARCHIVE, nullptr);
-    if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
+  HANDLE out = temporaryBeside(path, temporary, (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_ARCHIVE);
   if (out == INVALID_HANDLE_VALUE) return failed(result, GetLastError());
-  bool ok = true;
   DWORD error = ERROR_SUCCESS;
-  for (size_t done = 0; ok && done < length;) {
-    DWORD written = 0;
-    const DWORD piece = length - done > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length - done);
-    ok = WriteFile(out, bytes + done, piece, &written, nullptr) && written != 0;
-    if (!ok) error = GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
-    done += written;
-  }
+  bool ok = writeWhole(out, bytes, length, error);
   if (ok && stamp != nullptr) {
     FILETIME local, utc;
     ok = DosDateTimeToFileTime(stamp->date, stamp->time, &local) && LocalFileTimeToFileTime(&local, &utc) &&
@@ -223,28 +242,13 @@ bool command_host::writeNewFile(const char* name, const uint8_t* bytes, size_t l
   }
   // the bytes under a name of their own in the same directory, flushed
   wchar_t temporary[windows_host::kPathUnits + 32];
-  const wchar_t* slash = wcsrchr(path, L'\\');
-  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
-  HANDLE out = INVALID_HANDLE_VALUE;
-  for (unsigned attempt = 0; attempt < 100 && out == INVALID_HANDLE_VALUE; ++attempt) {
-    swprintf(temporary, sizeof temporary / sizeof temporary[0], L"%.*ls~MZ%04X%02X.TMP", directoryLength,
-             path, static_cast<unsigned>(GetCurrentProcessId() & 0xFFFF), attempt);
-    out = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE, nullptr);
-    if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
+  HANDLE out = temporaryBeside(path, temporary, FILE_ATTRIBUTE_ARCHIVE);
   if (out == INVALID_HANDLE_VALUE) {
     error = windows_host::dosErrorFromWindows(GetLastError());
     return false;
   }
-  bool ok = true;
   DWORD e = ERROR_SUCCESS;
-  for (size_t done = 0; ok && done < length;) {
-    DWORD written = 0;
-    const DWORD piece = length - done > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length - done);
-    ok = WriteFile(out, bytes + done, piece, &written, nullptr) && written != 0;
-    if (!ok) e = GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
-    done += written;
-  }
+  bool ok = writeWhole(out, bytes, length, e);
   if (ok && !FlushFileBuffers(out)) ok = false, e = GetLastError();
   CloseHandle(out);
   // put at the name, never over a file that has taken it meanwhile
