@@ -34,7 +34,7 @@ export const kAfterCR = 4
 export const kUnknownForm = 'unknown code'
 export const kMissing = ['', 'missing @+#', 'missing ^+', 'missing ^#', 'missing <lf>']
 
-const kPiece = 4096
+const kPiece = 16384
 const kNowhere = 0x7FFFFFFF
 
 def Atom(c: string): string
@@ -185,17 +185,61 @@ def Between(s: string, r: dict<any>, errors: bool): list<number>
   if r.counting
     # (counting alone, an unknown form counts as the decoder's reading
     # would go on: its carat character stands for nothing)
-    if !errors || match(s, r.unknown) < 0
-      const e = Swept(s, r)
-      if e >= 0
-        return [strchars(s) - e, -1]
-      endif
+    const e = Swept(s, r)
+    if e >= 0
+      return [strchars(s) - e, errors ? Unknown(s, r) : -1]
     endif
   elseif stridx(substitute(s, r.element, '', 'g'), r.carat) < 0
     return [strchars(substitute(s, r.counted, '\1\2\3', 'g')), -1]
   endif
   const w = Walk(s, r)
   return [w[0], w[2]]
+enddef
+
+# The byte index of the carat character of the first unknown form of a
+# stretch that begins between elements, or -1, where the roles allow
+# counting.  The pattern finds each carat character followed by one that
+# begins no escape, except where it plainly takes part in one; each it
+# finds is read from the start of the run of the carat, plus and hash
+# characters and CR that holds it (between elements after any other
+# character), or from the last one it found in the same run, so a run is
+# read once however many it holds.
+def Unknown(s: string, r: dict<any>): number
+  const specials = r.specials
+  # the last place found, and the state there
+  var reached = 0
+  var state = kBetween
+  var from = 0
+  while true
+    const p = match(s, r.unknown, from)
+    if p < 0
+      return -1
+    endif
+    # (the four are single bytes where the roles allow counting)
+    var start = p
+    while start > reached && index(specials, strpart(s, start - 1, 1)) >= 0
+      start -= 1
+    endwhile
+    var st = start == reached ? state : kBetween
+    if start < p
+      const w = Walk(strpart(s, start, p - start), r, st)
+      if w[2] >= 0
+        return start + w[2]
+      endif
+      st = w[1]
+    endif
+    if st == kBetween
+      return p
+    endif
+    if st == kAfterCarat && !r.letter
+      # (the carat character before it begins an unknown form)
+      return p - 1
+    endif
+    reached = p
+    state = st
+    from = p + 1
+  endwhile
+  return -1
 enddef
 
 # The characters of a stretch that begins and ends between elements and
