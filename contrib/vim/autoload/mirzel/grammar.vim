@@ -77,14 +77,15 @@ export def Roles(carat: string, plus: string, hash: string): dict<any>
   endif
   return {
     counting: counting, unknown: unknown, letter: IsControlLetter(carat),
-    cc: carat .. carat, cp: carat .. plus, ch: carat .. hash, cr: carat .. "\r",
+    cc: carat .. carat, carats: '\C' .. c .. '*', cp: carat .. plus, ch: carat .. hash, cr: carat .. "\r",
     cpc: carat .. plus .. carat, chc: carat .. hash .. carat, crc: carat .. "\r" .. carat,
     carat: carat, plus: plus, hash: hash, specials: specials,
     element: '\C' .. c .. '\%(' .. p .. '\_.\|' .. h .. '\_.\|\r\_.\|' .. letter .. '\)',
     counted: '\C' .. c .. '\%(' .. p .. '\(\_.\)\|' .. h .. '\(\_.\)\|\r\_.\|\(' .. letter .. '\)\|\)',
     special: '\C\%(' .. c .. '\|' .. p .. '\|' .. h .. '\|\r\)',
-    plainEnd: '\%#=2\C\%(' .. c .. '\|' .. p .. '\|' .. h .. '\|\r\)\@!\_.\%(' .. c .. '\|' .. p
-      .. '\|' .. h .. '\|\r\)*$',
+    # (a collection with \_ takes a LF whatever it lists)
+    plainEnd: '\%#=1\C^\_.*' .. (index(specials, "\n") < 0 ? '\_' : '') .. '[^'
+      .. specials->mapnew((_, x) => '\d' .. char2nr(x))->join('') .. ']',
   }
 enddef
 
@@ -151,26 +152,10 @@ export def Walk(s: string, r: dict<any>, state: number = kBetween): list<number>
 enddef
 
 # The byte index right after the last character of s that is none of the
-# carat, plus and hash characters and CR, or 0: found among the last few
-# characters, and by a pattern where the run of the four is long.
+# carat, plus and hash characters and CR, or 0: the pattern goes to the
+# end and back over the run of the four.
 export def PlainEnd(s: string, r: dict<any>): number
-  const n = strlen(s)
-  const tail = strpart(s, n - 32)
-  const chars = split(tail, '\zs')
-  var end = strlen(tail)
-  # (the first character of the tail can be cut)
-  const first = n <= 32 ? 0 : 1
-  for i in range(len(chars) - 1, first, -1)
-    if index(r.specials, chars[i]) < 0
-      return n - strlen(tail) + end
-    endif
-    end -= strlen(chars[i])
-  endfor
-  if n <= 32
-    return 0
-  endif
-  const p = match(s, r.plainEnd)
-  return p < 0 ? 0 : p + strlen(CharAt(s, p))
+  return max([0, matchend(s, r.plainEnd)])
 enddef
 
 # A stretch that begins and ends between elements: [characters of the
@@ -304,8 +289,20 @@ def Swept(s: string, r: dict<any>): number
       nr = nr < 0 ? kNowhere : nr
     endif
     if lead != taken
-      if q == lead + 1 && !r.letter
-        return -1
+      if q == lead + 1
+        if !r.letter
+          return -1
+        endif
+        if strpart(s, lead + 2, 1) == r.carat
+          # a run of carat characters from one that begins an element
+          # stands for one byte a pair: the places up to its last pair are
+          # passed at once
+          const pairs = (matchend(s, r.carats, lead) - lead) / 2
+          extras -= pairs - 1
+          q = lead + 2 * pairs - 1
+          nc = stridx(s, r.cc, q)
+          nc = nc < 0 ? kNowhere : nc
+        endif
       endif
       taken = q
       const next = strpart(s, q + 1, 1)
