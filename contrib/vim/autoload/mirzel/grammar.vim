@@ -183,17 +183,13 @@ enddef
 
 # The byte index of the carat character of the first unknown form of a
 # stretch that begins between elements, or -1, where the roles allow
-# counting.  The pattern finds each carat character followed by one that
-# begins no escape, except where it plainly takes part in one; each it
-# finds is read from the start of the run of the carat, plus and hash
-# characters and CR that holds it (between elements after any other
-# character), or from the last one it found in the same run, so a run is
-# read once however many it holds.
+# counting (and a carat character that begins an element is followed by
+# another only where it is a control letter).  The pattern finds each carat
+# character followed by one that begins no escape, except where it plainly
+# takes part in one; each it finds is read from the start of the run of the
+# carat, plus and hash characters and CR that holds it, between elements
+# after any other character and after one it found before.
 def Unknown(s: string, r: dict<any>): number
-  const specials = r.specials
-  # the last place found, and the state there
-  var reached = 0
-  var state = kBetween
   var from = 0
   while true
     const p = match(s, r.unknown, from)
@@ -202,26 +198,18 @@ def Unknown(s: string, r: dict<any>): number
     endif
     # (the four are single bytes where the roles allow counting)
     var start = p
-    while start > reached && index(specials, strpart(s, start - 1, 1)) >= 0
+    while start > from && index(r.specials, strpart(s, start - 1, 1)) >= 0
       start -= 1
     endwhile
-    var st = start == reached ? state : kBetween
-    if start < p
-      const w = Walk(strpart(s, start, p - start), r, st)
-      if w[2] >= 0
-        return start + w[2]
-      endif
-      st = w[1]
+    const w = Walk(strpart(s, start, p - start), r)
+    if w[2] >= 0
+      return start + w[2]
     endif
-    if st == kBetween
+    if w[1] == kBetween
       return p
     endif
-    if st == kAfterCarat && !r.letter
-      # (the carat character before it begins an unknown form)
-      return p - 1
-    endif
-    reached = p
-    state = st
+    # (it is the character an escape takes, and what follows it is read
+    # between elements)
     from = p + 1
   endwhile
   return -1
