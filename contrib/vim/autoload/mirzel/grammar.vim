@@ -155,6 +155,15 @@ enddef
 # carat, plus and hash characters and CR, or 0: the pattern goes to the
 # end and back over the run of the four.
 export def PlainEnd(s: string, r: dict<any>): number
+  # (first in the last few bytes: a character cut at their start is one
+  # that is none of the four, and ends where it ends in s)
+  const n = strlen(s)
+  if n > 64
+    const e = matchend(strpart(s, n - 32), r.plainEnd)
+    if e > 0
+      return n - 32 + e
+    endif
+  endif
   return max([0, matchend(s, r.plainEnd)])
 enddef
 
@@ -226,7 +235,16 @@ enddef
 # takes whatever it is).  They are found in order, so whether the carat
 # character before one begins an element is known when it is met.
 def Swept(s: string, r: dict<any>): number
-  const k = count(s, r.carat)
+  # (the roles as locals: the loop below is the reading's hottest)
+  const carat: string = r.carat
+  const cc: string = r.cc
+  const cpc: string = r.cpc
+  const chc: string = r.chc
+  const crc: string = r.crc
+  const plus: string = r.plus
+  const hash: string = r.hash
+  const letter: bool = r.letter
+  const k = count(s, carat)
   if k == 0
     return 0
   endif
@@ -239,10 +257,10 @@ def Swept(s: string, r: dict<any>): number
   endif
   # the carat character before each place, in order: where the next "^^",
   # "^+^", "^#^" and "^<CR>^" begin
-  var nc = stridx(s, r.cc)
-  var np = p > 0 ? stridx(s, r.cpc) : -1
-  var nh = h > 0 ? stridx(s, r.chc) : -1
-  var nr = c > 0 ? stridx(s, r.crc) : -1
+  var nc = stridx(s, cc)
+  var np = p > 0 ? stridx(s, cpc) : -1
+  var nh = h > 0 ? stridx(s, chc) : -1
+  var nr = c > 0 ? stridx(s, crc) : -1
   nc = nc < 0 ? kNowhere : nc
   np = np < 0 ? kNowhere : np
   nh = nh < 0 ? kNowhere : nh
@@ -258,43 +276,43 @@ def Swept(s: string, r: dict<any>): number
       endif
       lead = nc
       q = nc + 1
-      nc = stridx(s, r.cc, q)
+      nc = stridx(s, cc, q)
       nc = nc < 0 ? kNowhere : nc
     elseif np <= nh && np <= nr
       lead = np
       q = np + 2
-      np = stridx(s, r.cpc, np + 1)
+      np = stridx(s, cpc, np + 1)
       np = np < 0 ? kNowhere : np
     elseif nh <= nr
       lead = nh
       q = nh + 2
-      nh = stridx(s, r.chc, nh + 1)
+      nh = stridx(s, chc, nh + 1)
       nh = nh < 0 ? kNowhere : nh
     else
       lead = nr
       q = nr + 2
-      nr = stridx(s, r.crc, nr + 1)
+      nr = stridx(s, crc, nr + 1)
       nr = nr < 0 ? kNowhere : nr
     endif
     if lead != taken
       if q == lead + 1
-        if !r.letter
+        if !letter
           return -1
         endif
-        if strpart(s, lead + 2, 1) == r.carat
+        if strpart(s, lead + 2, 1) == carat
           # a run of carat characters from one that begins an element
           # stands for one byte a pair: the places up to its last pair are
           # passed at once
           const pairs = (matchend(s, r.carats, lead) - lead) / 2
           extras -= pairs - 1
           q = lead + 2 * pairs - 1
-          nc = stridx(s, r.cc, q)
+          nc = stridx(s, cc, q)
           nc = nc < 0 ? kNowhere : nc
         endif
       endif
       taken = q
       const next = strpart(s, q + 1, 1)
-      extras -= next == r.plus || next == r.hash ? 2 : next == "\r" ? 3 : 1
+      extras -= next == plus || next == hash ? 2 : next == "\r" ? 3 : 1
     endif
   endwhile
   return extras
