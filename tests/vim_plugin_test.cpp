@@ -751,4 +751,34 @@ TEST(VimPluginDetection, AFormReadBeforeThePluginIsReadAgainAsBinary) {
   EXPECT_TRUE(d.read("DATA.FFF") == form) << log;
 }
 
+// A form is named a form before vim's detection by a file's contents runs
+// (which reads a form's first lines, with L0 its whole body): read once, in
+// binary, FileType once; a script with a #! line is still named by vim.
+TEST(VimPluginDetection, AFormIsNamedBeforeVimLooksAtItsContents) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  const std::string form = formMadeOf(original(), {"L0"});
+  ASSERT_FALSE(form.empty());
+  TempDir d;
+  d.write("DATA.FFF", form);
+  d.write("run", "#!/bin/sh\necho hello\n");
+  const std::string script =
+      "let g:reads = 0\nlet g:types = 0\n"
+      "autocmd BufReadPost * let g:reads += 1\n"
+      "autocmd FileType * let g:types += 1\n"
+      "edit DATA.FFF\n"
+      "let out = ['form ' . &filetype . ' ' . &binary . ' ' . g:reads . ' ' . g:types,\n"
+      "  \\ 'contents ' . (execute('scriptnames') =~# 'dist[/\\\\]script\\.vim'),\n"
+      "  \\ 'check ' . mirzel#check().message]\n"
+      "edit run\n"
+      "let out += ['script ' . &filetype]\n"
+      "call writefile(out, 'result.txt')\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  EXPECT_EQ(resultValue(lines, "form"), "mirzel 1 1 1") << log;
+  EXPECT_EQ(resultValue(lines, "contents"), "0") << log;
+  EXPECT_EQ(resultValue(lines, "check"),
+            grouped(static_cast<long>(original().size())) + " bytes, the length of the original");
+  EXPECT_EQ(resultValue(lines, "script"), "sh") << log;
+}
+
 }  // namespace
