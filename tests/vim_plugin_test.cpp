@@ -403,77 +403,29 @@ TEST(VimPluginSyntax, EscapesAreThoseOfTheHeaderLine) {
   EXPECT_EQ(resultValue(lines, "break"), "mirzelSoftBreak") << log;
 }
 
-// Bodies no encoder writes, thick with the bytes the reading turns on (the
-// carat, plus and hash characters, CR, LF, '2', letters, bytes that begin no
-// escape, NUL), some of them cut inside an element, behind a real header
-// line (or one whose plus and hash characters are the same byte): the
-// check's verdict and length are the program's, the unknown form
-// it names is where the program's reading stops, and the byte under the
-// cursor is the program's decoding of the text before it.
-TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
-  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
-  const std::string made = formMadeOf(std::string(300, 'x'));
-  ASSERT_GE(made.size(), 75u);
-  const std::string header = made.substr(0, 75);
-  // A header line that gives the plus and the hash character one byte (the
-  // plus character's meaning wins), with its check character made again.
-  std::string shared = header;
-  shared[32] = '+';
-  shared[72] = mirzel_test::model::checkCharacterOf(shared);
-
-  const char alphabet[] = "^^^^^+++##\r2AzZxQ@_";
-  const char refused[] = "!~ \n\x00\xDE\x1E";
-  uint32_t seed = 2026;
-  auto next = [&seed](uint32_t n) {
-    seed = seed * 1103515245 + 12345;
-    return (seed >> 16) % n;
-  };
-  TempDir d;
-  std::vector<std::string> forms;
-  std::string script;
-  for (int i = 0; i < 48; ++i) {
-    std::string body;
-    if (i >= 40) {
-      // many carat characters that begin no element before a byte that
-      // begins no escape: the search passes over such plain ones itself
-      // once it has met many, but not over one that begins an element
-      // after a run of them
-      const char* const plain[] = {"^+^!", "^#^~", "^^ ", "^\r^\x01"};
-      const char* const begins[] = {"^+^^!", "^^^~", "^+^+^ ", "^\r^^\x01"};
-      for (int k = 0; k < 100; ++k) body += plain[next(4)];
-      if (i % 2 == 0) body += begins[(i - 40) / 2];
-    }
-    const uint32_t length = 20 + next(400);
-    for (uint32_t k = 0; k < length; ++k) {
-      // mostly plain runs that end in a soft line break or a line end
-      if (next(9) == 0) body += "^\r\n";
-      if (i % 2 == 0 && next(300) == 0) {
-        body += refused[next(sizeof refused - 1)];
-      } else {
-        body += alphabet[next(sizeof alphabet - 1)];
-      }
-    }
-    const char* const ends[] = {"^\r\n", "", "^", "^+", "^#", "^\r"};
-    body += ends[i % 6];
-    forms.push_back((i % 4 == 3 ? shared : header) + body);
-    const std::string name = "F" + std::to_string(i) + ".FFF";
-    d.write(name, forms.back());
-    script += "edit! " + name + "\nlet r = mirzel#check()\n"
-              "let out += ['" + std::to_string(i) + " ' . r.length . ' ' . "
-              "(r.error ==# '' ? 'none' : substitute(r.error, ' ', '_', 'g')) . ' ' . "
-              "(r.line > 0 ? FormOffset(r.line, r.col) : -1)]\n";
-    for (int k = 0; k < 4; ++k) {
-      const size_t at = 75 + next(static_cast<uint32_t>(body.size()));
-      script += "call GotoOffset(" + std::to_string(at) + ")\n"
-                "let out += ['" + std::to_string(i) + "at' . FormOffset(line('.'), "
-                "col('.')) . ' ' . mirzel#offset_at(line('.'), col('.'))]\n";
-    }
+// Vim's lines that write form i's check (length, error, the text form's
+// offset of its unknown form) and the byte under each of `at` (offsets in
+// the text form) to `out`.
+std::string checkAndOffsets(size_t i, const std::vector<size_t>& at) {
+  const std::string name = "F" + std::to_string(i) + ".FFF";
+  std::string script = "edit! " + name + "\nlet r = mirzel#check()\n"
+                       "let out += ['" + std::to_string(i) + " ' . r.length . ' ' . "
+                       "(r.error ==# '' ? 'none' : substitute(r.error, ' ', '_', 'g')) . ' ' . "
+                       "(r.line > 0 ? FormOffset(r.line, r.col) : -1)]\n";
+  for (size_t x : at) {
+    script += "call GotoOffset(" + std::to_string(x) + ")\n"
+              "let out += ['" + std::to_string(i) + "at' . FormOffset(line('.'), "
+              "col('.')) . ' ' . mirzel#offset_at(line('.'), col('.'))]\n";
   }
-  std::string log;
-  const std::vector<std::string> lines =
-      runVim(d, "let out = []\n" + script + "call writefile(out, 'result.txt')\n", false, &log);
-  ASSERT_FALSE(lines.empty()) << log;
+  return script;
+}
 
+// The check's verdict and length of each form (by checkAndOffsets) are the
+// program's, the unknown form it names is where the program's reading
+// stops, and the byte under the cursor is the program's decoding of the
+// text before it.
+void expectReadAsTheProgram(const std::vector<std::string>& forms,
+                            const std::vector<std::string>& lines) {
   TempDir run;
   auto decodeKept = [&run](const std::string& text, std::string* output) {
     run.write("FORM.FFF", text);
@@ -531,6 +483,137 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
       EXPECT_EQ(offset, expected) << "form " << i << " text-form offset " << x;
     }
   }
+}
+
+// Bodies no encoder writes, thick with the bytes the reading turns on (the
+// carat, plus and hash characters, CR, LF, '2', letters, bytes that begin no
+// escape, NUL), some of them cut inside an element, behind a real header
+// line (or one whose plus and hash characters are the same byte): the
+// check's verdict and length are the program's, the unknown form
+// it names is where the program's reading stops, and the byte under the
+// cursor is the program's decoding of the text before it.
+TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  const std::string made = formMadeOf(std::string(300, 'x'));
+  ASSERT_GE(made.size(), 75u);
+  const std::string header = made.substr(0, 75);
+  // A header line that gives the plus and the hash character one byte (the
+  // plus character's meaning wins), with its check character made again.
+  std::string shared = header;
+  shared[32] = '+';
+  shared[72] = mirzel_test::model::checkCharacterOf(shared);
+
+  const char alphabet[] = "^^^^^+++##\r2AzZxQ@_";
+  const char refused[] = "!~ \n\x00\xDE\x1E";
+  uint32_t seed = 2026;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  TempDir d;
+  std::vector<std::string> forms;
+  std::string script;
+  for (int i = 0; i < 48; ++i) {
+    std::string body;
+    if (i >= 40) {
+      // many carat characters that begin no element before a byte that
+      // begins no escape: the search passes over such plain ones itself
+      // once it has met many, but not over one that begins an element
+      // after a run of them
+      const char* const plain[] = {"^+^!", "^#^~", "^^ ", "^\r^\x01"};
+      const char* const begins[] = {"^+^^!", "^^^~", "^+^+^ ", "^\r^^\x01"};
+      for (int k = 0; k < 100; ++k) body += plain[next(4)];
+      if (i % 2 == 0) body += begins[(i - 40) / 2];
+    }
+    const uint32_t length = 20 + next(400);
+    for (uint32_t k = 0; k < length; ++k) {
+      // mostly plain runs that end in a soft line break or a line end
+      if (next(9) == 0) body += "^\r\n";
+      if (i % 2 == 0 && next(300) == 0) {
+        body += refused[next(sizeof refused - 1)];
+      } else {
+        body += alphabet[next(sizeof alphabet - 1)];
+      }
+    }
+    const char* const ends[] = {"^\r\n", "", "^", "^+", "^#", "^\r"};
+    body += ends[i % 6];
+    forms.push_back((i % 4 == 3 ? shared : header) + body);
+    d.write("F" + std::to_string(i) + ".FFF", forms.back());
+    std::vector<size_t> at;
+    for (int k = 0; k < 4; ++k) at.push_back(75 + next(static_cast<uint32_t>(body.size())));
+    script += checkAndOffsets(i, at);
+  }
+  std::string log;
+  const std::vector<std::string> lines =
+      runVim(d, "let out = []\n" + script + "call writefile(out, 'result.txt')\n", false, &log);
+  ASSERT_FALSE(lines.empty()) << log;
+
+  expectReadAsTheProgram(forms, lines);
+}
+
+// Long bodies, in lines and as one line, that the plugin reads in pieces:
+// dense escapes and runs of carat characters (odd and even, from one that
+// begins an element or one an escape takes) cross the pieces' ends, and
+// carat characters before a byte that begins no escape stand many pieces
+// in, as the second byte of an escape or beginning an element after a run.
+TEST(VimPluginLongBodies, ReadAsTheProgramReadsThem) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  const std::string made = formMadeOf(std::string(300, 'x'));
+  ASSERT_GE(made.size(), 75u);
+  const std::string header = made.substr(0, 75);
+  const char alphabet[] = "^^^^^+++##\r2AzZxQ@_";
+  const char* const plain[] = {"^+^!", "^#^~", "^^ ", "^\r^\x01", "^^^^!"};
+  const char* const begins[] = {"^^^!", "^+^^~", "^^^^^ ", "^\r^^\x01"};
+  uint32_t seed = 2027;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  TempDir d;
+  std::vector<std::string> forms;
+  std::string script;
+  for (size_t i = 0; i < 12; ++i) {
+    const bool lines = i % 2 == 0;
+    const size_t length = 40000 + next(40000);
+    std::string body;
+    size_t lineStart = 0;
+    while (body.size() < length) {
+      const uint32_t kind = next(10);
+      if (kind < 4) {
+        for (uint32_t k = next(12) + 1; k > 0; --k) body += alphabet[next(sizeof alphabet - 1)];
+      } else if (kind < 6) {
+        const char* const before[] = {"", "^+", "^#", "x"};
+        body += before[next(4)];
+        body += std::string(1 + next(kind == 4 ? 3000 : 40), '^');
+        body += alphabet[next(sizeof alphabet - 1)];
+      } else if (kind == 6) {
+        for (uint32_t k = next(600); k > 0; --k) body += "^+";
+        body += 'q';
+      } else if (kind == 7) {
+        body += plain[next(5)];
+      } else {
+        body += "abc";
+      }
+      if (lines && body.size() - lineStart > 70) {
+        body += "^\r\n";
+        lineStart = body.size();
+      }
+    }
+    // far in, one that begins an element before a byte that begins no escape
+    if (i % 3 == 0) body += begins[next(4)];
+    body += "end";
+    forms.push_back(header + body);
+    d.write("F" + std::to_string(i) + ".FFF", forms.back());
+    std::vector<size_t> at;
+    for (int k = 0; k < 2; ++k) at.push_back(75 + next(static_cast<uint32_t>(body.size())));
+    script += checkAndOffsets(i, at);
+  }
+  std::string log;
+  const std::vector<std::string> lines =
+      runVim(d, "let out = []\n" + script + "call writefile(out, 'result.txt')\n", false, &log);
+  ASSERT_FALSE(lines.empty()) << log;
+
+  expectReadAsTheProgram(forms, lines);
 }
 
 // A header line whose carat, plus or hash character is LF (typed into it,
@@ -666,6 +749,36 @@ TEST(VimPluginDetection, AFormReadBeforeThePluginIsReadAgainAsBinary) {
   EXPECT_EQ(resultValue(lines, "check"),
             grouped(static_cast<long>(original().size())) + " bytes, the length of the original");
   EXPECT_TRUE(d.read("DATA.FFF") == form) << log;
+}
+
+// A form is named a form before vim's detection by a file's contents runs
+// (which reads a form's first lines, with L0 its whole body): read once, in
+// binary, FileType once; a script with a #! line is still named by vim.
+TEST(VimPluginDetection, AFormIsNamedBeforeVimLooksAtItsContents) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  const std::string form = formMadeOf(original(), {"L0"});
+  ASSERT_FALSE(form.empty());
+  TempDir d;
+  d.write("DATA.FFF", form);
+  d.write("run", "#!/bin/sh\necho hello\n");
+  const std::string script =
+      "let g:reads = 0\nlet g:types = 0\n"
+      "autocmd BufReadPost * let g:reads += 1\n"
+      "autocmd FileType * let g:types += 1\n"
+      "edit DATA.FFF\n"
+      "let out = ['form ' . &filetype . ' ' . &binary . ' ' . g:reads . ' ' . g:types,\n"
+      "  \\ 'contents ' . (execute('scriptnames') =~# 'dist[/\\\\]script\\.vim'),\n"
+      "  \\ 'check ' . mirzel#check().message]\n"
+      "edit run\n"
+      "let out += ['script ' . &filetype]\n"
+      "call writefile(out, 'result.txt')\n";
+  std::string log;
+  const std::vector<std::string> lines = runVim(d, script, false, &log);
+  EXPECT_EQ(resultValue(lines, "form"), "mirzel 1 1 1") << log;
+  EXPECT_EQ(resultValue(lines, "contents"), "0") << log;
+  EXPECT_EQ(resultValue(lines, "check"),
+            grouped(static_cast<long>(original().size())) + " bytes, the length of the original");
+  EXPECT_EQ(resultValue(lines, "script"), "sh") << log;
 }
 
 }  // namespace

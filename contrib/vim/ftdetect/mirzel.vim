@@ -65,7 +65,14 @@ function! s:AfterRead() abort
   endif
 endfunction
 
+" (scripts.vim, which vim runs among the BufRead autocommands before these,
+" ends the reading of a form itself)
+let g:MirzelAfterRead = function('s:AfterRead')
+
 autocmd BufReadPre * call s:BeforeRead(expand('<afile>'))
 autocmd BufReadPost * call s:AfterRead()
+" (scripts.vim has named a form read from a file already)
 autocmd BufNewFile,BufRead,StdinReadPost *
-      \ if getline(1) =~# '^mirzel\d\{4}' || get(b:, 'mirzel_form', 0) | set filetype=mirzel | endif
+      \ if !(did_filetype() && &filetype ==# 'mirzel')
+      \     && (getline(1) =~# '^mirzel\d\{4}' || get(b:, 'mirzel_form', 0))
+      \   | set filetype=mirzel | endif

@@ -34,7 +34,7 @@ export const kAfterCR = 4
 export const kUnknownForm = 'unknown code'
 export const kMissing = ['', 'missing @+#', 'missing ^+', 'missing ^#', 'missing <lf>']
 
-const kPiece = 4096
+const kPiece = 16384
 const kNowhere = 0x7FFFFFFF
 
 def Atom(c: string): string
@@ -77,14 +77,15 @@ export def Roles(carat: string, plus: string, hash: string): dict<any>
   endif
   return {
     counting: counting, unknown: unknown, letter: IsControlLetter(carat),
-    cc: carat .. carat, cp: carat .. plus, ch: carat .. hash, cr: carat .. "\r",
+    cc: carat .. carat, carats: '\C' .. c .. '*', cp: carat .. plus, ch: carat .. hash, cr: carat .. "\r",
     cpc: carat .. plus .. carat, chc: carat .. hash .. carat, crc: carat .. "\r" .. carat,
     carat: carat, plus: plus, hash: hash, specials: specials,
     element: '\C' .. c .. '\%(' .. p .. '\_.\|' .. h .. '\_.\|\r\_.\|' .. letter .. '\)',
     counted: '\C' .. c .. '\%(' .. p .. '\(\_.\)\|' .. h .. '\(\_.\)\|\r\_.\|\(' .. letter .. '\)\|\)',
     special: '\C\%(' .. c .. '\|' .. p .. '\|' .. h .. '\|\r\)',
-    plainEnd: '\%#=2\C\%(' .. c .. '\|' .. p .. '\|' .. h .. '\|\r\)\@!\_.\%(' .. c .. '\|' .. p
-      .. '\|' .. h .. '\|\r\)*$',
+    # (a collection with \_ takes a LF whatever it lists)
+    plainEnd: '\%#=1\C^\_.*' .. (index(specials, "\n") < 0 ? '\_' : '') .. '[^'
+      .. specials->mapnew((_, x) => '\d' .. char2nr(x))->join('') .. ']',
   }
 enddef
 
@@ -151,26 +152,19 @@ export def Walk(s: string, r: dict<any>, state: number = kBetween): list<number>
 enddef
 
 # The byte index right after the last character of s that is none of the
-# carat, plus and hash characters and CR, or 0: found among the last few
-# characters, and by a pattern where the run of the four is long.
+# carat, plus and hash characters and CR, or 0: the pattern goes to the
+# end and back over the run of the four.
 export def PlainEnd(s: string, r: dict<any>): number
+  # (first in the last few bytes: a character cut at their start is one
+  # that is none of the four, and ends where it ends in s)
   const n = strlen(s)
-  const tail = strpart(s, n - 32)
-  const chars = split(tail, '\zs')
-  var end = strlen(tail)
-  # (the first character of the tail can be cut)
-  const first = n <= 32 ? 0 : 1
-  for i in range(len(chars) - 1, first, -1)
-    if index(r.specials, chars[i]) < 0
-      return n - strlen(tail) + end
+  if n > 64
+    const e = matchend(strpart(s, n - 32), r.plainEnd)
+    if e > 0
+      return n - 32 + e
     endif
-    end -= strlen(chars[i])
-  endfor
-  if n <= 32
-    return 0
   endif
-  const p = match(s, r.plainEnd)
-  return p < 0 ? 0 : p + strlen(CharAt(s, p))
+  return max([0, matchend(s, r.plainEnd)])
 enddef
 
 # A stretch that begins and ends between elements: [characters of the
@@ -185,17 +179,49 @@ def Between(s: string, r: dict<any>, errors: bool): list<number>
   if r.counting
     # (counting alone, an unknown form counts as the decoder's reading
     # would go on: its carat character stands for nothing)
-    if !errors || match(s, r.unknown) < 0
-      const e = Swept(s, r)
-      if e >= 0
-        return [strchars(s) - e, -1]
-      endif
+    const e = Swept(s, r)
+    if e >= 0
+      return [strchars(s) - e, errors ? Unknown(s, r) : -1]
     endif
   elseif stridx(substitute(s, r.element, '', 'g'), r.carat) < 0
     return [strchars(substitute(s, r.counted, '\1\2\3', 'g')), -1]
   endif
   const w = Walk(s, r)
   return [w[0], w[2]]
+enddef
+
+# The byte index of the carat character of the first unknown form of a
+# stretch that begins between elements, or -1, where the roles allow
+# counting (and a carat character that begins an element is followed by
+# another only where it is a control letter).  The pattern finds each carat
+# character followed by one that begins no escape, except where it plainly
+# takes part in one; each it finds is read from the start of the run of the
+# carat, plus and hash characters and CR that holds it, between elements
+# after any other character and after one it found before.
+def Unknown(s: string, r: dict<any>): number
+  var from = 0
+  while true
+    const p = match(s, r.unknown, from)
+    if p < 0
+      return -1
+    endif
+    # (the four are single bytes where the roles allow counting)
+    var start = p
+    while start > from && index(r.specials, strpart(s, start - 1, 1)) >= 0
+      start -= 1
+    endwhile
+    const w = Walk(strpart(s, start, p - start), r)
+    if w[2] >= 0
+      return start + w[2]
+    endif
+    if w[1] == kBetween
+      return p
+    endif
+    # (it is the character an escape takes, and what follows it is read
+    # between elements)
+    from = p + 1
+  endwhile
+  return -1
 enddef
 
 # The characters of a stretch that begins and ends between elements and
@@ -209,7 +235,16 @@ enddef
 # takes whatever it is).  They are found in order, so whether the carat
 # character before one begins an element is known when it is met.
 def Swept(s: string, r: dict<any>): number
-  const k = count(s, r.carat)
+  # (the roles as locals: the loop below is the reading's hottest)
+  const carat: string = r.carat
+  const cc: string = r.cc
+  const cpc: string = r.cpc
+  const chc: string = r.chc
+  const crc: string = r.crc
+  const plus: string = r.plus
+  const hash: string = r.hash
+  const letter: bool = r.letter
+  const k = count(s, carat)
   if k == 0
     return 0
   endif
@@ -222,10 +257,10 @@ def Swept(s: string, r: dict<any>): number
   endif
   # the carat character before each place, in order: where the next "^^",
   # "^+^", "^#^" and "^<CR>^" begin
-  var nc = stridx(s, r.cc)
-  var np = p > 0 ? stridx(s, r.cpc) : -1
-  var nh = h > 0 ? stridx(s, r.chc) : -1
-  var nr = c > 0 ? stridx(s, r.crc) : -1
+  var nc = stridx(s, cc)
+  var np = p > 0 ? stridx(s, cpc) : -1
+  var nh = h > 0 ? stridx(s, chc) : -1
+  var nr = c > 0 ? stridx(s, crc) : -1
   nc = nc < 0 ? kNowhere : nc
   np = np < 0 ? kNowhere : np
   nh = nh < 0 ? kNowhere : nh
@@ -241,31 +276,43 @@ def Swept(s: string, r: dict<any>): number
       endif
       lead = nc
       q = nc + 1
-      nc = stridx(s, r.cc, q)
+      nc = stridx(s, cc, q)
       nc = nc < 0 ? kNowhere : nc
     elseif np <= nh && np <= nr
       lead = np
       q = np + 2
-      np = stridx(s, r.cpc, np + 1)
+      np = stridx(s, cpc, np + 1)
       np = np < 0 ? kNowhere : np
     elseif nh <= nr
       lead = nh
       q = nh + 2
-      nh = stridx(s, r.chc, nh + 1)
+      nh = stridx(s, chc, nh + 1)
       nh = nh < 0 ? kNowhere : nh
     else
       lead = nr
       q = nr + 2
-      nr = stridx(s, r.crc, nr + 1)
+      nr = stridx(s, crc, nr + 1)
       nr = nr < 0 ? kNowhere : nr
     endif
     if lead != taken
-      if q == lead + 1 && !r.letter
-        return -1
+      if q == lead + 1
+        if !letter
+          return -1
+        endif
+        if strpart(s, lead + 2, 1) == carat
+          # a run of carat characters from one that begins an element
+          # stands for one byte a pair: the places up to its last pair are
+          # passed at once
+          const pairs = (matchend(s, r.carats, lead) - lead) / 2
+          extras -= pairs - 1
+          q = lead + 2 * pairs - 1
+          nc = stridx(s, cc, q)
+          nc = nc < 0 ? kNowhere : nc
+        endif
       endif
       taken = q
       const next = strpart(s, q + 1, 1)
-      extras -= next == r.plus || next == r.hash ? 2 : next == "\r" ? 3 : 1
+      extras -= next == plus || next == hash ? 2 : next == "\r" ? 3 : 1
     endif
   endwhile
   return extras
