@@ -100,8 +100,8 @@ export function overtype(refused) {
       changes: {from, to: end, insert: text},
       selection: EditorSelection.cursor(from + text.length),
       userEvent: "input.type",
-      scrollIntoView: true,
     });
+    reveal(view);
     return true;
   });
 }
@@ -129,6 +129,36 @@ export const formTheme = EditorView.theme({
   ".cm-mirzel-header": {backgroundColor: "#f6f3e6"},
 });
 
+// On a line longer than this, the rows that it wraps into are taken as
+// rows of equal width (the characters that fit the editor's width): the
+// editor lays out only the part of such a line in view, so it cannot tell
+// where the rows further away break.
+const kLongLine = 10000;
+
+// Scrolls the cursor (the main selection's head) into view.  In a long line
+// the editor's own scrolling is not used: it measures the line around a
+// place far from the part laid out, the heights that it measures never
+// settle, and on a line of millions of characters (an L0 form of a large
+// original) it loops until the tab dies.  There the place is scrolled to
+// by estimate, the line's block taken as rows of equal height; the part in
+// view is then laid out as a scroll by the mouse lays it out.
+export function reveal(view) {
+  const head = view.state.selection.main.head;
+  const line = view.state.doc.lineAt(head);
+  if (line.length < kLongLine) {
+    view.dispatch({effects: EditorView.scrollIntoView(head)});
+    return;
+  }
+  const block = view.lineBlockAt(head);
+  const scroller = view.scrollDOM;
+  const rowHeight = view.defaultLineHeight;
+  const y = block.top + Math.min(block.height - rowHeight, (head - block.from) / Math.max(1, block.length) * block.height);
+  const top = view.documentTop - scroller.getBoundingClientRect().top + scroller.scrollTop + y;  // in the scroller
+  if (top < scroller.scrollTop + rowHeight || top > scroller.scrollTop + scroller.clientHeight - 2 * rowHeight) {
+    scroller.scrollTop = Math.max(0, top - scroller.clientHeight / 2);
+  }
+}
+
 // Left and right by one character: each character is one byte (a line break
 // one position), so no cluster or bidirectional reading is needed, and a
 // line of millions of characters (an L0 form) moves as fast as a short one.
@@ -140,18 +170,13 @@ function byOne(forward, extend) {
         const to = Math.max(0, Math.min(state.doc.length, (r.empty || extend ? r.head : forward ? r.to - 1 : r.from + 1) + (forward ? 1 : -1)));
         return extend ? EditorSelection.range(r.anchor, to) : EditorSelection.cursor(to);
       })),
-      scrollIntoView: true,
       userEvent: "select",
     }));
+    reveal(view);
     return true;
   };
 }
 
-// On a line longer than this, the rows that it wraps into are taken as
-// rows of equal width (the characters that fit the editor's width): the
-// editor lays out only the part of such a line in view, so it cannot tell
-// where the rows further away break.
-const kLongLine = 10000;
 
 // Moves within a long line by whole rows (`rows` up or down, or to the
 // row's start or end); false on a shorter line, for the editor's own motion.
@@ -171,9 +196,9 @@ function byRows(how, extend) {
     to = Math.max(0, Math.min(state.doc.length, to));
     view.dispatch({
       selection: extend ? EditorSelection.range(state.selection.main.anchor, to) : EditorSelection.cursor(to),
-      scrollIntoView: true,
       userEvent: "select",
     });
+    reveal(view);
     return true;
   };
 }
@@ -185,9 +210,9 @@ function toEnd(forward, extend) {
     const anchor = view.state.selection.main.anchor;
     view.dispatch({
       selection: extend ? EditorSelection.range(anchor, to) : EditorSelection.cursor(to),
-      scrollIntoView: true,
       userEvent: "select",
     });
+    reveal(view);
     return true;
   };
 }

@@ -2,7 +2,7 @@
 // page's current directory holds the files opened here and those that runs
 // made; each run of the program sees it as its current directory.
 import {mirzel} from "mirzel-engine";
-import {formState, makeFormEditor, escapeAt, escapeCharacters} from "./form_editor.js";
+import {formState, makeFormEditor, escapeAt, escapeCharacters, reveal} from "./form_editor.js";
 import {bytesOfText, textOfBytes, glyphOf, byteOfChar} from "./cp437.js";
 
 const $ = (id) => document.getElementById(id);
@@ -258,7 +258,8 @@ function editorPositionOf(position) {
 }
 
 function select(start, end) {
-  view.dispatch({selection: {anchor: editorPositionOf(start), head: editorPositionOf(end)}, scrollIntoView: true});
+  view.dispatch({selection: {anchor: editorPositionOf(start), head: editorPositionOf(end)}});
+  reveal(view);
 }
 
 function lineColumnOf(position) {
