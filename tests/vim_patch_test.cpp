@@ -42,6 +42,8 @@ TEST(VimPatch, ModifiedBufferIsWrittenAndTheChangeListShown) {
   // the form records the date of the original it was made of
   RunResult made = runWithoutTerminal({"--check", "GAME.FFF"}, d.path());
   ASSERT_TRUE(exitedWith(made, 0)) << made.stdoutBytes << made.stderrBytes;
+  // the form as made (a form made again may record another second)
+  std::string expected = d.read("GAME.FFF");
   const std::string script =
       "let $PATH = '" + programDirectory() + ":' . $PATH\n"
       "edit GAME.FFF\n"
@@ -58,7 +60,6 @@ TEST(VimPatch, ModifiedBufferIsWrittenAndTheChangeListShown) {
   EXPECT_EQ(lines[4].rfind("GAME.BPS written: ", 0), 0u) << lines[4];
   ASSERT_TRUE(d.exists("GAME.BPS"));
   // the buffer was written first, through the plugin: every other byte kept
-  std::string expected = formMadeOf(kData);
   expected.replace(expected.find("Press a key"), 11, "PRESS A KEY");
   EXPECT_TRUE(d.read("GAME.FFF") == expected);
   // the patch applied by the program makes what the form stands for
