@@ -15,6 +15,14 @@
 # CMAKE_SYSTEM_PROCESSOR and its folder, every .cpp of which is compiled
 # (a processor that matches none gets any/: the portable kernels alone).
 
+# A build re-globs when a room gains a file; a script (cmake -P, as
+# freestanding_sources.cmake is run) cannot ask for that.
+if(CMAKE_SCRIPT_MODE_FILE)
+  set(glob_depends)
+else()
+  set(glob_depends CONFIGURE_DEPENDS)
+endif()
+
 set(MIRZEL_CORE_ROOTS
   src/frame
   src/cmdline
@@ -25,7 +33,7 @@ set(MIRZEL_KERNEL_FOLDERS
 
 set(MIRZEL_CORE_SOURCES)
 foreach(room ${MIRZEL_CORE_ROOTS})
-  file(GLOB room_sources CONFIGURE_DEPENDS ${MIRZEL_ROOT}/${room}/*.cpp)
+  file(GLOB room_sources ${glob_depends} ${MIRZEL_ROOT}/${room}/*.cpp)
   list(APPEND MIRZEL_CORE_SOURCES ${room_sources})
 endforeach()
 list(SORT MIRZEL_CORE_SOURCES)  # the programs' link order, whatever the rooms' order
@@ -39,13 +47,13 @@ while(folders)
     break()
   endif()
 endwhile()
-file(GLOB MIRZEL_KERNEL_SOURCES CONFIGURE_DEPENDS
+file(GLOB MIRZEL_KERNEL_SOURCES ${glob_depends}
   ${MIRZEL_ROOT}/src/kernels/${MIRZEL_KERNEL_FOLDER}/*.cpp)
 list(PREPEND MIRZEL_KERNEL_SOURCES ${MIRZEL_ROOT}/src/kernels/choice.cpp)
 
 # The freestanding rooms beside the core (the editing rules, the patches),
 # which the Linux, Windows and web programs take, and the commands beside
 # the conversion that the Linux and Windows programs run over them.
-file(GLOB MIRZEL_EDITING_SOURCES CONFIGURE_DEPENDS ${MIRZEL_ROOT}/src/editing/*.cpp)
-file(GLOB MIRZEL_PATCH_SOURCES CONFIGURE_DEPENDS ${MIRZEL_ROOT}/src/patch/*.cpp)
-file(GLOB MIRZEL_COMMAND_SOURCES CONFIGURE_DEPENDS ${MIRZEL_ROOT}/src/commands/*.cpp)
+file(GLOB MIRZEL_EDITING_SOURCES ${glob_depends} ${MIRZEL_ROOT}/src/editing/*.cpp)
+file(GLOB MIRZEL_PATCH_SOURCES ${glob_depends} ${MIRZEL_ROOT}/src/patch/*.cpp)
+file(GLOB MIRZEL_COMMAND_SOURCES ${glob_depends} ${MIRZEL_ROOT}/src/commands/*.cpp)

@@ -2,14 +2,19 @@
 # Compiles every core source as the DOS host does: 16-bit, freestanding, no
 # runtime, with the DOS host's include directory (its work buffer accessors).
 # Any host dependency that creeps into the core fails here.  The sources are
-# the core's list of cmake/sources.cmake, which ctest hands over.
+# those of cmake/sources.cmake (the core and the rooms beside it): ctest hands
+# them over; run by hand, the script takes them from there itself.
 #
-#   tools/check_freestanding.sh CXX ROOT SOURCE...
+#   tools/check_freestanding.sh [CXX [ROOT [SOURCE...]]]
 set -e
 CXX=${1:-g++}
 ROOT=${2:-$(dirname "$0")/..}
-shift 2 || { echo "usage: $0 CXX ROOT SOURCE..." >&2; exit 2; }
-[ $# -gt 0 ] || { echo "no core sources given" >&2; exit 2; }
+[ $# -gt 2 ] && shift 2 || {
+  sources=$(cmake -DMIRZEL_ROOT="$ROOT" -P "$ROOT/cmake/freestanding_sources.cmake" 2>&1) ||
+    { echo "$sources" >&2; echo "$0: the sources of cmake/sources.cmake could not be listed" >&2; exit 2; }
+  # shellcheck disable=SC2086 # one source a line, no blanks in the tree's names
+  set -- $sources
+}
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 status=0
