@@ -485,6 +485,17 @@ void expectReadAsTheProgram(const std::vector<std::string>& forms,
   }
 }
 
+// The script of checkAndOffsets rows run in vim over the forms written in
+// `d`, and its answers held to the program's reading of each form.
+void checkedInVimAsTheProgramReadsThem(const TempDir& d, const std::string& script,
+                                       const std::vector<std::string>& forms) {
+  std::string log;
+  const std::vector<std::string> lines =
+      runVim(d, "let out = []\n" + script + "call writefile(out, 'result.txt')\n", false, &log);
+  ASSERT_FALSE(lines.empty()) << log;
+  expectReadAsTheProgram(forms, lines);
+}
+
 // Bodies no encoder writes, thick with the bytes the reading turns on (the
 // carat, plus and hash characters, CR, LF, '2', letters, bytes that begin no
 // escape, NUL), some of them cut inside an element, behind a real header
@@ -543,12 +554,7 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
     for (int k = 0; k < 4; ++k) at.push_back(75 + next(static_cast<uint32_t>(body.size())));
     script += checkAndOffsets(i, at);
   }
-  std::string log;
-  const std::vector<std::string> lines =
-      runVim(d, "let out = []\n" + script + "call writefile(out, 'result.txt')\n", false, &log);
-  ASSERT_FALSE(lines.empty()) << log;
-
-  expectReadAsTheProgram(forms, lines);
+  checkedInVimAsTheProgramReadsThem(d, script, forms);
 }
 
 // Long bodies, in lines and as one line, that the plugin reads in pieces:
@@ -608,12 +614,7 @@ TEST(VimPluginLongBodies, ReadAsTheProgramReadsThem) {
     for (int k = 0; k < 2; ++k) at.push_back(75 + next(static_cast<uint32_t>(body.size())));
     script += checkAndOffsets(i, at);
   }
-  std::string log;
-  const std::vector<std::string> lines =
-      runVim(d, "let out = []\n" + script + "call writefile(out, 'result.txt')\n", false, &log);
-  ASSERT_FALSE(lines.empty()) << log;
-
-  expectReadAsTheProgram(forms, lines);
+  checkedInVimAsTheProgramReadsThem(d, script, forms);
 }
 
 // A header line whose carat, plus or hash character is LF (typed into it,
