@@ -1,8 +1,6 @@
-// The commands' host on Linux: files read whole through the program's own
-// file services (so a name is found as option F finds it), lines on the
-// standard streams, and a file replaced in place.
-#include "commands/command_host.h"
-
+// The commands' calls of the adapter on Linux: paths found as option F
+// finds them, a file's entry by lstat, hard links, temporaries made by
+// mkostemp, renames, and lines on the standard streams.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -16,19 +14,14 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "platform/shared/shared_host.h"
-#include "platform/shared/text.h"
+#include "platform/shared/host_adapter.h"
 #include "posix_host.h"
+
+using command_host::NameKind;
 
 namespace {
 
-using shared_host::dosNameOf;
-
-bool pathOf(const char* name, char* path, uint16_t& error) {
-  char dosName[PATH_MAX];
-  dosNameOf(name, dosName, sizeof dosName);
-  return posix_host::hostPath(dosName, posix_host::FinalName::kMustExist, path, PATH_MAX, error);
-}
+static_assert(host::kCommandPath == PATH_MAX, "a command's path is a Linux path");
 
 void identityOf(const struct stat& st, uint64_t* identity) {
   identity[0] = static_cast<uint64_t>(st.st_dev);
@@ -38,42 +31,21 @@ void identityOf(const struct stat& st, uint64_t* identity) {
                 static_cast<uint64_t>(st.st_mtim.tv_nsec);
 }
 
-void writeLine(int fd, const char* text) {
-  host::flushScreen();
-  char line[16384];
-  size_t n = 0;
-  for (const char* p = text; *p != 0 && n + 2 < sizeof line; ++p) {
-    const uint8_t c = static_cast<uint8_t>(*p);
-    line[n++] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-  }
-  line[n++] = '\n';
-  posix_host::writeUntilFull(fd, reinterpret_cast<const uint8_t*>(line), n);
+bool failWith(int errnoValue, uint16_t& error) {
+  error = posix_host::dosErrorFromErrno(errnoValue);
+  return false;
 }
 
-bool failed(command_host::ReplaceResult& result, int errnoValue) {
-  result.refusal = command_host::ReplaceRefusal::kFailed;
-  result.error = posix_host::dosErrorFromErrno(errnoValue);
-  return false;
+host::NewName newNameFailed(int errnoValue, uint16_t& error) {
+  if (errnoValue == EEXIST) return host::NewName::kTaken;
+  error = posix_host::dosErrorFromErrno(errnoValue);
+  return host::NewName::kFailed;
 }
 
 bool writeAll(int fd, const uint8_t* bytes, size_t length) {
   const ssize_t done = posix_host::writeUntilFull(fd, bytes, length);
   if (done >= 0 && static_cast<size_t>(done) != length) errno = ENOSPC;
   return done >= 0 && static_cast<size_t>(done) == length;
-}
-
-// The backup as a copy, where the file system makes no hard link: the old
-// bytes with the old mode and time, flushed.
-bool copyBackup(const char* backup, const command_host::FileRead& file, const struct stat& st) {
-  const int fd = open(backup, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777);
-  if (fd < 0) return false;
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  const bool ok = writeAll(fd, file.bytes, file.length) && futimens(fd, times) == 0 && fsync(fd) == 0;
-  const int saved = errno;
-  close(fd);
-  if (!ok) unlink(backup);
-  errno = saved;
-  return ok;
 }
 
 // The whole 2 MB pages inside a large buffer are made 2 MB at a time as
@@ -86,31 +58,11 @@ void adviseLargePages(uint8_t* bytes, size_t size) {
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-// A new file of its own in the directory of `path`, named ".mirzel-" and six
-// characters (the names that leftTemporaries looks for); -1 and errno when
-// none can be made.
-int temporaryBeside(const char* path, char* temporary, size_t size) {
+// The length of the directory part of `path`, its last '/' included (0:
+// the current directory).
+int directoryLengthOf(const char* path) {
   const char* slash = strrchr(path, '/');
-  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
-  snprintf(temporary, size, "%.*s.mirzel-XXXXXX", directoryLength, path);
-  return mkostemp(temporary, O_CLOEXEC);
-}
-
-// The directory of `path` to the disk, so that a rename in it lasts.
-void syncDirectoryOf(const char* path) {
-  const char* slash = strrchr(path, '/');
-  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
-  char directory[PATH_MAX];
-  snprintf(directory, sizeof directory, "%.*s", directoryLength, path);
-  const int dirFd = open(directoryLength == 0 ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
-}
-
-bool linkImpossible(int e) {
-  return e == EPERM || e == EXDEV || e == ENOTSUP || e == EOPNOTSUPP || e == EMLINK || e == ENOSYS;
+  return slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
 }
 
 }  // namespace
@@ -122,195 +74,149 @@ bool host::identityOf(const char*, uint16_t handle, uint64_t* identity) {
   return true;
 }
 
-namespace {
-
-// The commands' blocks live until the process ends, held here so that the
-// sanitizer build's leak check sees them held rather than lost.
-void* heldBlocks[256];
-
-void hold(void* block, void* in_place_of) {
-  for (void*& held : heldBlocks) {
-    if (held == in_place_of) {
-      held = block;
-      return;
-    }
-  }
+bool host::commandPath(const char* dosName, bool mayBeNew, char* path, uint16_t& error) {
+  const auto final = mayBeNew ? posix_host::FinalName::kMayBeNew : posix_host::FinalName::kMustExist;
+  return posix_host::hostPath(dosName, final, path, kCommandPath, error);
 }
 
-}  // namespace
+const char* host::shownName(const char*, const char* path) { return path; }
 
-void command_host::releaseFile(FileRead& file) {
-  hold(nullptr, file.bytes);
-  free(file.bytes);
-  file.bytes = nullptr;
-  file.length = 0;
-}
-
-bool command_host::fileIsThere(const char* name) {
-  char dosName[PATH_MAX];
-  dosNameOf(name, dosName, sizeof dosName);
-  return host::findsRegularFile(dosName);
-}
-
-uint8_t* command_host::memory(size_t size) {
-  uint8_t* bytes = static_cast<uint8_t*>(malloc(size + 1));
-  if (bytes != nullptr) adviseLargePages(bytes, size + 1);
-  if (bytes != nullptr) hold(bytes, nullptr);
-  return bytes;
-}
-
-void command_host::writeOutput(const char* text) { writeLine(1, text); }
-void command_host::writeError(const char* text) { writeLine(2, text); }
-
-bool command_host::replaceInPlace(const char* name, const FileRead& file, const uint8_t* bytes,
-                                  size_t length, const DosStamp* stamp, ReplaceResult& result) {
-  result.refusal = ReplaceRefusal::kNone;
-  result.error = 0;
-  result.backupName[0] = 0;
-  char path[PATH_MAX];
-  if (!pathOf(name, path, result.error)) {
-    result.refusal = ReplaceRefusal::kFailed;
-    return false;
-  }
-  snprintf(result.backupName, sizeof result.backupName, "%.4100s.BAK", path);
+NameKind host::entryAt(const char* path, uint64_t& length) {
   struct stat st;
-  if (lstat(path, &st) != 0) return failed(result, errno);
-  if (!S_ISREG(st.st_mode)) return failed(result, EACCES);  // a link is never replaced
-  uint64_t identity[4];
-  identityOf(st, identity);
-  if (memcmp(identity, file.identity, sizeof identity) != 0) {
-    result.refusal = ReplaceRefusal::kChanged;
-    return false;
-  }
-  char backup[PATH_MAX + 8];
-  snprintf(backup, sizeof backup, "%s.BAK", path);
-  if (link(path, backup) != 0) {
-    if (errno == EEXIST) {
-      result.refusal = ReplaceRefusal::kBackupTaken;
-      return false;
-    }
-    if (!linkImpossible(errno)) return failed(result, errno);
-    if (!copyBackup(backup, file, st)) {
-      if (errno != EEXIST) return failed(result, errno);
-      result.refusal = ReplaceRefusal::kBackupTaken;
-      return false;
-    }
-  }
-  // the new bytes under a name of their own in the same directory
-  char temporary[PATH_MAX + 16];
-  const int fd = temporaryBeside(path, temporary, sizeof temporary);
-  if (fd < 0) return failed(result, errno);
-  bool ok = writeAll(fd, bytes, length) && fchmod(fd, st.st_mode & 07777) == 0;
-  if (ok && (st.st_uid != geteuid() || st.st_gid != getegid())) {
-    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-      // where the system does not allow the owner, the group may be kept
-      if (fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) errno = 0;
-      fchmod(fd, st.st_mode & 07777);
-    }
-  }
-  if (ok && stamp != nullptr) {
-    struct tm local = {};
-    local.tm_year = 80 + (stamp->date >> 9);
-    local.tm_mon = ((stamp->date >> 5) & 15) - 1;
-    local.tm_mday = stamp->date & 31;
-    local.tm_hour = stamp->time >> 11;
-    local.tm_min = (stamp->time >> 5) & 63;
-    local.tm_sec = (stamp->time & 31) * 2;
-    local.tm_isdst = -1;
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = mktime(&local);
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    ok = futimens(fd, times) == 0;
-  }
-  ok = ok && fsync(fd) == 0;
-  int saved = errno;
-  if (close(fd) != 0 && ok) ok = false, saved = errno;
-  if (ok && rename(temporary, path) != 0) ok = false, saved = errno;
-  if (!ok) {
-    unlink(temporary);
-    return failed(result, saved);
-  }
-  // the rename itself to the disk
-  syncDirectoryOf(path);
-  return true;
-}
-
-command_host::NameKind command_host::nameKind(const char* name) {
-  char path[PATH_MAX];
-  uint16_t error;
-  struct stat st;
-  if (!pathOf(name, path, error) || lstat(path, &st) != 0) return NameKind::kNothing;
+  if (lstat(path, &st) != 0) return NameKind::kNothing;
+  length = static_cast<uint64_t>(st.st_size);
   if (S_ISLNK(st.st_mode)) return NameKind::kLink;
   return S_ISREG(st.st_mode) ? NameKind::kFile : NameKind::kOther;
 }
 
-bool command_host::writeNewFile(const char* name, const uint8_t* bytes, size_t length, bool& taken,
-                                char* shownName, size_t shownSize, uint16_t& error) {
-  taken = false;
-  char dosName[PATH_MAX];
-  char path[PATH_MAX];
-  dosNameOf(name, dosName, sizeof dosName);
-  if (!posix_host::hostPath(dosName, posix_host::FinalName::kMayBeNew, path, sizeof path, error)) {
-    return false;
-  }
-  snprintf(shownName, shownSize, "%s", path);
+bool host::replacedFileAt(const char* path, ReplacedFile& file, uint16_t& error) {
   struct stat st;
-  const auto takenAt = [&]() {
-    return lstat(path, &st) == 0 && !(S_ISREG(st.st_mode) && st.st_size == 0);
-  };
-  if (takenAt()) {
-    taken = true;
-    return false;
-  }
-  // the bytes under a name of their own in the same directory, flushed
-  char temporary[PATH_MAX + 16];
-  const int fd = temporaryBeside(path, temporary, sizeof temporary);
-  if (fd < 0) {
-    error = posix_host::dosErrorFromErrno(errno);
-    return false;
-  }
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = writeAll(fd, bytes, length) && fchmod(fd, 0666 & ~mask) == 0 && fsync(fd) == 0;
-  int saved = errno;
-  if (close(fd) != 0 && ok) ok = false, saved = errno;
-  // put at the name, never over a file that has taken it meanwhile
-  if (ok && renameat2(AT_FDCWD, temporary, AT_FDCWD, path, RENAME_NOREPLACE) != 0) {
-    saved = errno;
-    ok = false;
-    if (saved == EINVAL || saved == ENOSYS || saved == ENOTSUP) {
-      // a file system without it: a second name, then the first one goes
-      ok = link(temporary, path) == 0;
-      saved = errno;
-      if (ok) unlink(temporary);
-    }
-    if (!ok && saved == EEXIST) {
-      if (takenAt()) {
-        taken = true;
-      } else {
-        // the empty file at the name is replaced
-        ok = rename(temporary, path) == 0;
-        saved = errno;
-      }
-    }
-  }
-  if (!ok) {
-    unlink(temporary);
-    if (!taken) error = posix_host::dosErrorFromErrno(saved);
-    return false;
-  }
-  syncDirectoryOf(path);
+  if (lstat(path, &st) != 0) return failWith(errno, error);
+  // the permission bits alone keep no one from renaming over the file
+  file.readOnly = false;
+  file.kind = S_ISLNK(st.st_mode) ? NameKind::kLink : S_ISREG(st.st_mode) ? NameKind::kFile : NameKind::kOther;
+  ::identityOf(st, file.identity);
+  file.mode = st.st_mode & 07777;
+  file.owner = st.st_uid;
+  file.group = st.st_gid;
+  file.accessed[0] = st.st_atim.tv_sec, file.accessed[1] = st.st_atim.tv_nsec;
+  file.modified[0] = st.st_mtim.tv_sec, file.modified[1] = st.st_mtim.tv_nsec;
   return true;
 }
 
-void command_host::leftTemporaries(const char* name, void (*found)(const char* temporary)) {
-  char dosName[PATH_MAX];
-  char path[PATH_MAX];
-  uint16_t error;
-  dosNameOf(name, dosName, sizeof dosName);
-  if (!posix_host::hostPath(dosName, posix_host::FinalName::kMayBeNew, path, sizeof path, error)) return;
-  const char* slash = strrchr(path, '/');
-  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+host::NewName host::linkNew(const char* from, const char* to, uint16_t& error) {
+  if (link(from, to) == 0) return NewName::kMade;
+  const int e = errno;
+  if (e == EPERM || e == EXDEV || e == ENOTSUP || e == EOPNOTSUPP || e == EMLINK || e == ENOSYS) {
+    return NewName::kImpossible;
+  }
+  return newNameFailed(e, error);
+}
+
+// The copy is of the bytes as read: the old bytes with the old mode and
+// time, flushed.
+host::NewName host::copyNew(const char*, const char* to, const uint8_t* bytes, size_t length,
+                            const ReplacedFile& file, uint16_t& error) {
+  const int fd = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, file.mode);
+  if (fd < 0) return newNameFailed(errno, error);
+  struct timespec times[2];
+  times[0].tv_sec = file.accessed[0], times[0].tv_nsec = file.accessed[1];
+  times[1].tv_sec = file.modified[0], times[1].tv_nsec = file.modified[1];
+  const bool ok = writeAll(fd, bytes, length) && futimens(fd, times) == 0 && fsync(fd) == 0;
+  const int saved = errno;
+  close(fd);
+  if (ok) return NewName::kMade;
+  unlink(to);
+  return newNameFailed(saved, error);
+}
+
+// Named ".mirzel-" and six characters, the names that temporariesBeside
+// looks for.
+bool host::createBeside(const char* path, const ReplacedFile* replaced, char* temporary,
+                        SystemHandle& handle, uint32_t& mode, uint16_t& error) {
+  snprintf(temporary, kCommandPath + kNameBeside, "%.*s.mirzel-XXXXXX", directoryLengthOf(path), path);
+  const int fd = mkostemp(temporary, O_CLOEXEC);
+  if (fd < 0) return failWith(errno, error);
+  handle = static_cast<SystemHandle>(fd);
+  if (replaced != nullptr) {
+    mode = replaced->mode;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  return true;
+}
+
+bool host::writeWhole(SystemHandle handle, const uint8_t* bytes, size_t length, uint16_t& error) {
+  return writeAll(static_cast<int>(handle), bytes, length) || failWith(errno, error);
+}
+
+bool host::giveMode(SystemHandle handle, uint32_t mode, const ReplacedFile* replaced, uint16_t& error) {
+  const int fd = static_cast<int>(handle);
+  if (fchmod(fd, mode) != 0) return failWith(errno, error);
+  if (replaced != nullptr && (replaced->owner != geteuid() || replaced->group != getegid())) {
+    if (fchown(fd, replaced->owner, replaced->group) != 0) {
+      // where the system does not allow the owner, the group may be kept
+      fchown(fd, static_cast<uid_t>(-1), replaced->group);
+      fchmod(fd, mode);
+    }
+  }
+  return true;
+}
+
+bool host::setDosStamp(SystemHandle handle, uint16_t date, uint16_t time, uint16_t& error) {
+  struct tm local = {};
+  local.tm_year = 80 + (date >> 9);
+  local.tm_mon = ((date >> 5) & 15) - 1;
+  local.tm_mday = date & 31;
+  local.tm_hour = time >> 11;
+  local.tm_min = (time >> 5) & 63;
+  local.tm_sec = (time & 31) * 2;
+  local.tm_isdst = -1;
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = mktime(&local);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  return futimens(static_cast<int>(handle), times) == 0 || failWith(errno, error);
+}
+
+bool host::flushFile(SystemHandle handle, uint16_t& error) {
+  return fsync(static_cast<int>(handle)) == 0 || failWith(errno, error);
+}
+
+bool host::closeFile(SystemHandle handle, uint16_t& error) {
+  return close(static_cast<int>(handle)) == 0 || failWith(errno, error);
+}
+
+bool host::renameOver(const char* from, const char* to, uint16_t& error) {
+  return rename(from, to) == 0 || failWith(errno, error);
+}
+
+host::NewName host::placeNew(const char* from, const char* to, uint16_t& error) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return NewName::kMade;
+  const int e = errno;
+  if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return newNameFailed(e, error);
+  // a file system without it: a second name, then the first one goes
+  if (link(from, to) != 0) return newNameFailed(errno, error);
+  unlink(from);
+  return NewName::kMade;
+}
+
+void host::removeFile(const char* path) { unlink(path); }
+
+void host::flushDirectoryOf(const char* path) {
+  const int directoryLength = directoryLengthOf(path);
+  char directory[PATH_MAX];
+  snprintf(directory, sizeof directory, "%.*s", directoryLength, path);
+  const int dirFd = open(directoryLength == 0 ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+}
+
+void host::temporariesBeside(const char*, const char* path, void (*found)(const char* temporary)) {
+  const int directoryLength = directoryLengthOf(path);
   char directory[PATH_MAX];
   snprintf(directory, sizeof directory, "%.*s", directoryLength, path);
   DIR* d = opendir(directoryLength == 0 ? "." : directory);
@@ -325,3 +231,15 @@ void command_host::leftTemporaries(const char* name, void (*found)(const char* t
   }
   closedir(d);
 }
+
+void host::writeStandardLine(bool toError, const char* line, size_t length) {
+  posix_host::writeUntilFull(toError ? 2 : 1, reinterpret_cast<const uint8_t*>(line), length);
+}
+
+uint8_t* host::commandMemory(size_t size) {
+  uint8_t* bytes = static_cast<uint8_t*>(malloc(size));
+  if (bytes != nullptr) adviseLargePages(bytes, size);
+  return bytes;
+}
+
+void host::releaseMemory(uint8_t* block) { free(block); }

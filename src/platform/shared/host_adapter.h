@@ -16,6 +16,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "commands/command_host.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -129,6 +130,88 @@ bool setLastWrite(uint16_t handle, const LocalTime& time, uint16_t& error);
 // on `handle` is later still the same file with the same bytes
 // (command_host::FileRead's identity).
 bool identityOf(const char* name, uint16_t handle, uint64_t* identity);
+
+// The path by which the commands' calls below name the file at the DOS name
+// (as shared_host::dosNameOf makes it): Linux the path found as option F
+// finds it (`mayBeNew`: or with the last name formed when none is found
+// there), Windows the DOS name itself, which its calls take as code page 437
+// characters.  Room for kCommandPath bytes and a temporary's or a backup's
+// name beside it (kNameBeside more).
+const size_t kCommandPath = 4096;
+const size_t kNameBeside = 32;
+bool commandPath(const char* dosName, bool mayBeNew, char* path, uint16_t& error);
+// The name that messages show for the file: Linux its path, Windows the name
+// as typed.
+const char* shownName(const char* typed, const char* path);
+
+// What is at `path`, looked at without following a link (kNothing when the
+// host finds nothing there), and its length when it is a file.
+command_host::NameKind entryAt(const char* path, uint64_t& length);
+
+// The file that a replacement in place replaces, as it is now (looked at
+// without following a link): what it is, whether the system keeps it
+// read-only, its identity as command_host::FileRead's, and what its backup
+// copy and its replacement keep of it.
+struct ReplacedFile {
+  command_host::NameKind kind;
+  bool readOnly;
+  uint64_t identity[4];
+  uint32_t mode;            // Linux: the permission bits; Windows: the attributes
+  uint32_t owner, group;    // Linux
+  int64_t accessed[2], modified[2];  // Linux: seconds and nanoseconds
+};
+bool replacedFileAt(const char* path, ReplacedFile& file, uint16_t& error);
+
+// How a new name came out: made; taken (a file was there, nothing changed);
+// impossible on this file system (a hard link); failed with `error`.
+enum class NewName { kMade, kTaken, kImpossible, kFailed };
+// `to` made a hard link to the file at `from`, never over a file.
+NewName linkNew(const char* from, const char* to, uint16_t& error);
+// `to` made a copy of the file at `from` (whose bytes are `bytes`), with its
+// mode and times, flushed to the disk; never over a file.
+NewName copyNew(const char* from, const char* to, const uint8_t* bytes, size_t length,
+                const ReplacedFile& file, uint16_t& error);
+
+// A file open for writing, as the system's call gave it.
+typedef uintptr_t SystemHandle;
+// A new file of its own in the directory of `path`, under a name that
+// leftTemporaries finds (into `temporary`, room for kCommandPath +
+// kNameBeside bytes), opened for writing.  `replaced`: the file it is to
+// replace (Windows gives it its attributes), or null for a new file; `mode`
+// gets the permission bits that giveMode gives it (Linux: the replaced
+// file's, or a new file's under the process's mask).
+bool createBeside(const char* path, const ReplacedFile* replaced, char* temporary,
+                  SystemHandle& handle, uint32_t& mode, uint16_t& error);
+// All of `bytes` to the file (a write that writes nothing is a full disk).
+bool writeWhole(SystemHandle handle, const uint8_t* bytes, size_t length, uint16_t& error);
+// The file gets `mode`, and the owner and group of `replaced` where the
+// system allows (its group alone where it allows no more); nothing on
+// Windows.
+bool giveMode(SystemHandle handle, uint32_t mode, const ReplacedFile* replaced, uint16_t& error);
+// The file's time of last write set to a DOS date and time, local time.
+bool setDosStamp(SystemHandle handle, uint16_t date, uint16_t time, uint16_t& error);
+bool flushFile(SystemHandle handle, uint16_t& error);
+bool closeFile(SystemHandle handle, uint16_t& error);
+// `from` renamed to `to`, over a file there; put at `to` only where no file
+// is (kTaken: one is); removed.
+bool renameOver(const char* from, const char* to, uint16_t& error);
+NewName placeNew(const char* from, const char* to, uint16_t& error);
+void removeFile(const char* path);
+// The directory of `path` to the disk, so that a rename in it lasts.
+void flushDirectoryOf(const char* path);
+
+// The temporaries of createBeside left in the directory of `path`: `found`
+// gets the name of each, shown as shownName shows names (Windows: in the
+// directory part of `typed`).
+void temporariesBeside(const char* typed, const char* path, void (*found)(const char* temporary));
+
+// One line on standard output or standard error: `line` is the bytes shown,
+// ended by '\n', which the host writes as its systems end a line.
+void writeStandardLine(bool toError, const char* line, size_t length);
+
+// Memory until the process ends (null when there is none), and given back.
+uint8_t* commandMemory(size_t size);
+void releaseMemory(uint8_t* block);
 
 }  // namespace host
 

@@ -1,27 +1,42 @@
-// The commands' host on Windows: files read whole through the program's own
-// file services (so a name is found as option F finds it), lines on the
-// standard handles as code page 437 glyphs, and a file replaced in place.
-#include "commands/command_host.h"
-
+// The commands' calls of the adapter on Windows: paths as the DOS names'
+// code page 437 characters, a file's entry by its attributes, hard links,
+// copies, temporaries made beside, moves, and lines on the standard handles
+// as code page 437 glyphs.
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
 
 #include "platform/platform.h"
 #include "platform/shared/cp437.h"
-#include "platform/shared/shared_host.h"
 #include "platform/shared/text.h"
 #include "windows_host.h"
 
+using command_host::NameKind;
+
 namespace {
 
-using shared_host::dosNameOf;
+// A command's path, checked by windowsPath, with a name beside it.
+const size_t kWideUnits = windows_host::kPathUnits + host::kNameBeside;
 
-bool pathOf(const char* name, wchar_t* path, uint16_t& error) {
-  char dosName[windows_host::kPathUnits];
-  dosNameOf(name, dosName, sizeof dosName);
-  return windows_host::windowsPath(dosName, path, error);
+// The path's characters as the system's calls take them.
+const wchar_t* wideOf(const char* path, wchar_t (&wide)[kWideUnits]) {
+  size_t n = 0;
+  for (const char* p = path; *p != 0 && n + 1 < kWideUnits; ++p) {
+    wide[n++] = static_cast<wchar_t>(shared_host::cp437CodePoint(static_cast<uint8_t>(*p)));
+  }
+  wide[n] = 0;
+  return wide;
 }
+
+bool failWith(DWORD windowsError, uint16_t& error) {
+  error = windows_host::dosErrorFromWindows(windowsError);
+  return false;
+}
+
+bool existsError(DWORD e) { return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS; }
+
+HANDLE handleOf(host::SystemHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // The file at `path` as it is now: volume, file index, last write, size.
 bool identityAt(const wchar_t* path, uint64_t* identity, DWORD& attributes) {
@@ -45,16 +60,178 @@ bool identityAt(const wchar_t* path, uint64_t* identity, DWORD& attributes) {
   return true;
 }
 
-void writeLine(DWORD which, const char* text) {
-  host::flushScreen();
-  HANDLE out = GetStdHandle(which);
+}  // namespace
+
+bool host::identityOf(const char* name, uint16_t, uint64_t* identity) {
+  char dosName[windows_host::kPathUnits];
+  wchar_t path[windows_host::kPathUnits];
+  uint16_t error;
+  DWORD attributes;
+  shared_host::dosNameOf(name, dosName, sizeof dosName);
+  return windows_host::windowsPath(dosName, path, error) && identityAt(path, identity, attributes);
+}
+
+bool host::commandPath(const char* dosName, bool, char* path, uint16_t& error) {
+  wchar_t checked[windows_host::kPathUnits];
+  if (!windows_host::windowsPath(dosName, checked, error)) return false;
+  memcpy(path, dosName, strlen(dosName) + 1);
+  return true;
+}
+
+const char* host::shownName(const char* typed, const char*) { return typed; }
+
+NameKind host::entryAt(const char* path, uint64_t& length) {
+  wchar_t wide[kWideUnits];
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(wideOf(path, wide), GetFileExInfoStandard, &data)) return NameKind::kNothing;
+  length = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return NameKind::kLink;
+  if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return NameKind::kOther;
+  return NameKind::kFile;
+}
+
+bool host::replacedFileAt(const char* path, ReplacedFile& file, uint16_t& error) {
+  wchar_t wide[kWideUnits];
+  DWORD attributes;
+  if (!identityAt(wideOf(path, wide), file.identity, attributes)) return failWith(GetLastError(), error);
+  file.kind = attributes & FILE_ATTRIBUTE_REPARSE_POINT ? NameKind::kLink
+              : attributes & FILE_ATTRIBUTE_DIRECTORY   ? NameKind::kOther
+                                                        : NameKind::kFile;
+  file.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  file.mode = attributes;
+  return true;
+}
+
+// Where the file system makes no hard link, whatever the reason, a copy is
+// made.
+host::NewName host::linkNew(const char* from, const char* to, uint16_t&) {
+  wchar_t wideFrom[kWideUnits], wideTo[kWideUnits];
+  if (CreateHardLinkW(wideOf(to, wideTo), wideOf(from, wideFrom), nullptr)) return NewName::kMade;
+  return existsError(GetLastError()) ? NewName::kTaken : NewName::kImpossible;
+}
+
+host::NewName host::copyNew(const char* from, const char* to, const uint8_t*, size_t, const ReplacedFile&,
+                            uint16_t& error) {
+  wchar_t wideFrom[kWideUnits], wideTo[kWideUnits];
+  if (CopyFileW(wideOf(from, wideFrom), wideOf(to, wideTo), TRUE)) return NewName::kMade;
+  const DWORD e = GetLastError();
+  if (existsError(e)) return NewName::kTaken;
+  failWith(e, error);
+  return NewName::kFailed;
+}
+
+// Named ~MZ, the process and a count: the names that temporariesBeside
+// looks for.
+bool host::createBeside(const char* path, const ReplacedFile* replaced, char* temporary,
+                        SystemHandle& handle, uint32_t& mode, uint16_t& error) {
+  const DWORD attributes =
+      replaced == nullptr ? FILE_ATTRIBUTE_ARCHIVE : (replaced->mode & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_ARCHIVE;
+  const char* slash = strrchr(path, '\\');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  HANDLE out = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; attempt < 100 && out == INVALID_HANDLE_VALUE; ++attempt) {
+    snprintf(temporary, kCommandPath + kNameBeside, "%.*s~MZ%04X%02X.TMP", directoryLength, path,
+             static_cast<unsigned>(GetCurrentProcessId() & 0xFFFF), attempt);
+    wchar_t wide[kWideUnits];
+    out = CreateFileW(wideOf(temporary, wide), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+    if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (out == INVALID_HANDLE_VALUE) return failWith(GetLastError(), error);
+  handle = reinterpret_cast<SystemHandle>(out);
+  mode = 0;
+  return true;
+}
+
+bool host::writeWhole(SystemHandle handle, const uint8_t* bytes, size_t length, uint16_t& error) {
+  for (size_t done = 0; done < length;) {
+    DWORD written = 0;
+    const DWORD piece = length - done > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length - done);
+    if (!WriteFile(handleOf(handle), bytes + done, piece, &written, nullptr) || written == 0) {
+      return failWith(GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError(), error);
+    }
+    done += written;
+  }
+  return true;
+}
+
+// The attributes were given as the file was made.
+bool host::giveMode(SystemHandle, uint32_t, const ReplacedFile*, uint16_t&) { return true; }
+
+bool host::setDosStamp(SystemHandle handle, uint16_t date, uint16_t time, uint16_t& error) {
+  FILETIME local, utc;
+  return (DosDateTimeToFileTime(date, time, &local) && LocalFileTimeToFileTime(&local, &utc) &&
+          SetFileTime(handleOf(handle), nullptr, nullptr, &utc)) ||
+         failWith(GetLastError(), error);
+}
+
+bool host::flushFile(SystemHandle handle, uint16_t& error) {
+  return FlushFileBuffers(handleOf(handle)) || failWith(GetLastError(), error);
+}
+
+// A write that did not reach the disk has failed at FlushFileBuffers.
+bool host::closeFile(SystemHandle handle, uint16_t&) {
+  CloseHandle(handleOf(handle));
+  return true;
+}
+
+bool host::renameOver(const char* from, const char* to, uint16_t& error) {
+  wchar_t wideFrom[kWideUnits], wideTo[kWideUnits];
+  return MoveFileExW(wideOf(from, wideFrom), wideOf(to, wideTo), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+         failWith(GetLastError(), error);
+}
+
+host::NewName host::placeNew(const char* from, const char* to, uint16_t& error) {
+  wchar_t wideFrom[kWideUnits], wideTo[kWideUnits];
+  if (MoveFileExW(wideOf(from, wideFrom), wideOf(to, wideTo), MOVEFILE_WRITE_THROUGH)) return NewName::kMade;
+  const DWORD e = GetLastError();
+  if (existsError(e)) return NewName::kTaken;
+  failWith(e, error);
+  return NewName::kFailed;
+}
+
+void host::removeFile(const char* path) {
+  wchar_t wide[kWideUnits];
+  DeleteFileW(wideOf(path, wide));
+}
+
+// A move with MOVEFILE_WRITE_THROUGH has reached the disk when it returns.
+void host::flushDirectoryOf(const char*) {}
+
+void host::temporariesBeside(const char* typed, const char* path, void (*found)(const char* temporary)) {
+  const char* slash = strrchr(path, '\\');
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+  char pattern[kWideUnits];
+  snprintf(pattern, sizeof pattern, "%.*s~MZ*.TMP", directoryLength, path);
+  wchar_t widePattern[kWideUnits];
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(wideOf(pattern, widePattern), &data);
+  if (search == INVALID_HANDLE_VALUE) return;
+  // shown after the directory part of the name as typed
+  size_t prefix = 0;
+  for (size_t i = 0; typed[i] != 0; ++i) {
+    if (typed[i] == '\\' || typed[i] == '/' || typed[i] == ':') prefix = i + 1;
+  }
+  // the names that createBeside gives: ~MZ, six hexadecimal digits, .TMP
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (wcslen(data.cFileName) != 13 || prefix > 4000) continue;
+    char left[4096];
+    memcpy(left, typed, prefix);
+    for (int i = 0; i < 14; ++i) left[prefix + i] = static_cast<char>(data.cFileName[i]);
+    found(left);
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+}
+
+void host::writeStandardLine(bool toError, const char* line, size_t length) {
+  HANDLE out = GetStdHandle(toError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
   static wchar_t units[8192];
   static char bytes[3 * 8192];
   size_t u = 0, b = 0;
-  for (const char* p = text; *p != 0 && u + 3 < sizeof units / sizeof units[0]; ++p) {
-    uint8_t c = static_cast<uint8_t>(*p);
-    if (c < 0x20 || c == 0x7F) c = '?';
+  // the line's bytes but its end, as code page 437 glyphs
+  for (size_t i = 0; i + 1 < length && u + 3 < sizeof units / sizeof units[0]; ++i) {
+    const uint8_t c = static_cast<uint8_t>(line[i]);
     units[u++] = static_cast<wchar_t>(shared_host::cp437CodePoint(c));
     b += shared_host::utf8Glyph(c, bytes + b);
   }
@@ -70,232 +247,6 @@ void writeLine(DWORD which, const char* text) {
   }
 }
 
-bool failed(command_host::ReplaceResult& result, DWORD error) {
-  result.refusal = command_host::ReplaceRefusal::kFailed;
-  result.error = windows_host::dosErrorFromWindows(error);
-  return false;
-}
+uint8_t* host::commandMemory(size_t size) { return static_cast<uint8_t*>(malloc(size)); }
 
-bool existsError(DWORD e) { return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS; }
-
-}  // namespace
-
-bool host::identityOf(const char* name, uint16_t, uint64_t* identity) {
-  wchar_t path[windows_host::kPathUnits];
-  uint16_t error;
-  DWORD attributes;
-  return pathOf(name, path, error) && identityAt(path, identity, attributes);
-}
-
-void command_host::releaseFile(FileRead& file) {
-  free(file.bytes);
-  file.bytes = nullptr;
-  file.length = 0;
-}
-
-bool command_host::fileIsThere(const char* name) {
-  char dosName[windows_host::kPathUnits];
-  dosNameOf(name, dosName, sizeof dosName);
-  return host::findsRegularFile(dosName);
-}
-
-uint8_t* command_host::memory(size_t size) { return static_cast<uint8_t*>(malloc(size + 1)); }
-
-void command_host::writeOutput(const char* text) { writeLine(STD_OUTPUT_HANDLE, text); }
-void command_host::writeError(const char* text) { writeLine(STD_ERROR_HANDLE, text); }
-
-namespace {
-
-// A new file of its own in the directory of `path` (~MZ, the process and a
-// count: the names that leftTemporaries looks for), opened for writing;
-// INVALID_HANDLE_VALUE and the system's error when none can be made.
-HANDLE temporaryBeside(const wchar_t* path, wchar_t (&temporary)[windows_host::kPathUnits + 32],
-                       DWORD attributes) {
-  const wchar_t* slash = wcsrchr(path, L'\\');
-  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
-  HANDLE out = INVALID_HANDLE_VALUE;
-  for (unsigned attempt = 0; attempt < 100 && out == INVALID_HANDLE_VALUE; ++attempt) {
-    swprintf(temporary, sizeof temporary / sizeof temporary[0], L"%.*ls~MZ%04X%02X.TMP", directoryLength,
-             path, static_cast<unsigned>(GetCurrentProcessId() & 0xFFFF), attempt);
-    out = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-    if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  return out;
-}
-
-// All of `bytes` to `out`; a write that writes nothing is a full disk.
-bool writeWhole(HANDLE out, const uint8_t* bytes, size_t length, DWORD& error) {
-  for (size_t done = 0; done < length;) {
-    DWORD written = 0;
-    const DWORD piece = length - done > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length - done);
-    if (!WriteFile(out, bytes + done, piece, &written, nullptr) || written == 0) {
-      error = GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
-      return false;
-    }
-    done += written;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool command_host::replaceInPlace(const char* name, const FileRead& file, const uint8_t* bytes,
-                                  size_t length, const DosStamp* stamp, ReplaceResult& result) {
-  result.refusal = ReplaceRefusal::kNone;
-  result.error = 0;
-  result.backupName[0] = 0;
-  wchar_t path[windows_host::kPathUnits];
-  if (!pathOf(name, path, result.error)) {
-    result.refusal = ReplaceRefusal::kFailed;
-    return false;
-  }
-  // the name shown: the name as given with ".BAK"
-  size_t n = 0;
-  for (const char* p = name; *p != 0 && n + 5 < sizeof result.backupName; ++p) result.backupName[n++] = *p;
-  memcpy(result.backupName + n, ".BAK", 5);
-  uint64_t identity[4];
-  DWORD attributes;
-  if (!identityAt(path, identity, attributes)) return failed(result, GetLastError());
-  if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-    return failed(result, ERROR_ACCESS_DENIED);  // never through a link, never a read-only file
-  }
-  if (memcmp(identity, file.identity, sizeof identity) != 0) {
-    result.refusal = ReplaceRefusal::kChanged;
-    return false;
-  }
-  wchar_t backup[windows_host::kPathUnits + 8];
-  swprintf(backup, sizeof backup / sizeof backup[0], L"%ls.BAK", path);
-  if (!CreateHardLinkW(backup, path, nullptr)) {
-    DWORD e = GetLastError();
-    if (!existsError(e)) {
-      // where the file system makes no hard link: a copy, never over a file
-      if (CopyFileW(path, backup, TRUE)) {
-        e = ERROR_SUCCESS;
-      } else {
-        e = GetLastError();
-      }
-    }
-    if (existsError(e)) {
-      result.refusal = ReplaceRefusal::kBackupTaken;
-      return false;
-    }
-    if (e != ERROR_SUCCESS) return failed(result, e);
-  }
-  // the new bytes under a name of their own in the same directory
-  wchar_t temporary[windows_host::kPathUnits + 32];
-  HANDLE out = temporaryBeside(path, temporary, (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_ARCHIVE);
-  if (out == INVALID_HANDLE_VALUE) return failed(result, GetLastError());
-  DWORD error = ERROR_SUCCESS;
-  bool ok = writeWhole(out, bytes, length, error);
-  if (ok && stamp != nullptr) {
-    FILETIME local, utc;
-    ok = DosDateTimeToFileTime(stamp->date, stamp->time, &local) && LocalFileTimeToFileTime(&local, &utc) &&
-         SetFileTime(out, nullptr, nullptr, &utc);
-    if (!ok) error = GetLastError();
-  }
-  if (ok && !FlushFileBuffers(out)) ok = false, error = GetLastError();
-  CloseHandle(out);
-  if (ok && !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ok = false, error = GetLastError();
-  }
-  if (!ok) {
-    DeleteFileW(temporary);
-    return failed(result, error);
-  }
-  return true;
-}
-
-command_host::NameKind command_host::nameKind(const char* name) {
-  wchar_t path[windows_host::kPathUnits];
-  uint16_t error;
-  if (!pathOf(name, path, error)) return NameKind::kNothing;
-  const DWORD attributes = GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return NameKind::kNothing;
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return NameKind::kLink;
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return NameKind::kOther;
-  return NameKind::kFile;
-}
-
-namespace {
-
-// A file at `path` that holds something (or anything but a file).
-bool takenAt(const wchar_t* path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return false;
-  if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-  return data.nFileSizeHigh != 0 || data.nFileSizeLow != 0;
-}
-
-}  // namespace
-
-bool command_host::writeNewFile(const char* name, const uint8_t* bytes, size_t length, bool& taken,
-                                char* shownName, size_t shownSize, uint16_t& error) {
-  taken = false;
-  wchar_t path[windows_host::kPathUnits];
-  if (!pathOf(name, path, error)) return false;
-  size_t n = 0;
-  for (const char* p = name; *p != 0 && n + 1 < shownSize; ++p) shownName[n++] = *p;
-  shownName[n] = 0;
-  if (takenAt(path)) {
-    taken = true;
-    return false;
-  }
-  // the bytes under a name of their own in the same directory, flushed
-  wchar_t temporary[windows_host::kPathUnits + 32];
-  HANDLE out = temporaryBeside(path, temporary, FILE_ATTRIBUTE_ARCHIVE);
-  if (out == INVALID_HANDLE_VALUE) {
-    error = windows_host::dosErrorFromWindows(GetLastError());
-    return false;
-  }
-  DWORD e = ERROR_SUCCESS;
-  bool ok = writeWhole(out, bytes, length, e);
-  if (ok && !FlushFileBuffers(out)) ok = false, e = GetLastError();
-  CloseHandle(out);
-  // put at the name, never over a file that has taken it meanwhile
-  if (ok && !MoveFileExW(temporary, path, MOVEFILE_WRITE_THROUGH)) {
-    ok = false, e = GetLastError();
-    if (existsError(e)) {
-      if (takenAt(path)) {
-        taken = true;
-      } else if (MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = true;  // the empty file at the name is replaced
-      } else {
-        e = GetLastError();
-      }
-    }
-  }
-  if (!ok) {
-    DeleteFileW(temporary);
-    if (!taken) error = windows_host::dosErrorFromWindows(e);
-    return false;
-  }
-  return true;
-}
-
-void command_host::leftTemporaries(const char* name, void (*found)(const char* temporary)) {
-  wchar_t path[windows_host::kPathUnits];
-  uint16_t error;
-  if (!pathOf(name, path, error)) return;
-  const wchar_t* slash = wcsrchr(path, L'\\');
-  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
-  wchar_t pattern[windows_host::kPathUnits + 16];
-  swprintf(pattern, sizeof pattern / sizeof pattern[0], L"%.*ls~MZ*.TMP", directoryLength, path);
-  WIN32_FIND_DATAW data;
-  HANDLE search = FindFirstFileW(pattern, &data);
-  if (search == INVALID_HANDLE_VALUE) return;
-  // shown after the directory part of the name as given
-  size_t prefix = 0;
-  for (size_t i = 0; name[i] != 0; ++i) {
-    if (name[i] == '\\' || name[i] == '/' || name[i] == ':') prefix = i + 1;
-  }
-  // the names that the commands give: ~MZ, six hexadecimal digits, .TMP
-  do {
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (wcslen(data.cFileName) != 13 || prefix > 4000) continue;
-    char left[4096];
-    memcpy(left, name, prefix);
-    for (int i = 0; i < 14; ++i) left[prefix + i] = static_cast<char>(data.cFileName[i]);
-    found(left);
-  } while (FindNextFileW(search, &data));
-  FindClose(search);
-}
+void host::releaseMemory(uint8_t* block) { free(block); }
