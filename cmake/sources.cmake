@@ -57,3 +57,8 @@ list(PREPEND MIRZEL_KERNEL_SOURCES ${MIRZEL_ROOT}/src/kernels/choice.cpp)
 file(GLOB MIRZEL_EDITING_SOURCES ${glob_depends} ${MIRZEL_ROOT}/src/editing/*.cpp)
 file(GLOB MIRZEL_PATCH_SOURCES ${glob_depends} ${MIRZEL_ROOT}/src/patch/*.cpp)
 file(GLOB MIRZEL_COMMAND_SOURCES ${glob_depends} ${MIRZEL_ROOT}/src/commands/*.cpp)
+# The commands' host written once over the adapter (src/platform/shared,
+# which the Linux, Windows and web builds take whole; the web program never
+# calls it, and its linker drops it): freestanding, so the freestanding
+# check compiles it too.
+set(MIRZEL_COMMAND_HOST_SOURCES ${MIRZEL_ROOT}/src/platform/shared/command_host.cpp)

@@ -1,7 +1,8 @@
 // What the commands beside the conversion (--check, --repair, --strings,
-// --find, --replace) ask of their host, and nothing else.  The Linux host
-// implements it in src/platform/posix/command_host.cpp, the Windows host in
-// src/platform/windows/command_host.cpp.
+// --find, --replace) ask of their host, and nothing else.  The shared host
+// implements it once (src/platform/shared/command_files.cpp and
+// command_host.cpp) over the adapter's calls (host_adapter.h), which the
+// Linux and Windows hosts give in their command_host.cpp.
 //
 // Names are the bytes of the command line (on Windows its characters as
 // code page 437 bytes) and are found as option F finds a name: the host's

@@ -36,6 +36,12 @@ bool failWith(DWORD windowsError, uint16_t& error) {
 
 bool existsError(DWORD e) { return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS; }
 
+host::NewName newNameFailed(DWORD windowsError, uint16_t& error) {
+  if (existsError(windowsError)) return host::NewName::kTaken;
+  failWith(windowsError, error);
+  return host::NewName::kFailed;
+}
+
 HANDLE handleOf(host::SystemHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // The file at `path` as it is now: volume, file index, last write, size.
@@ -114,10 +120,7 @@ host::NewName host::copyNew(const char* from, const char* to, const uint8_t*, si
                             uint16_t& error) {
   wchar_t wideFrom[kWideUnits], wideTo[kWideUnits];
   if (CopyFileW(wideOf(from, wideFrom), wideOf(to, wideTo), TRUE)) return NewName::kMade;
-  const DWORD e = GetLastError();
-  if (existsError(e)) return NewName::kTaken;
-  failWith(e, error);
-  return NewName::kFailed;
+  return newNameFailed(GetLastError(), error);
 }
 
 // Named ~MZ, the process and a count: the names that temporariesBeside
@@ -183,10 +186,7 @@ bool host::renameOver(const char* from, const char* to, uint16_t& error) {
 host::NewName host::placeNew(const char* from, const char* to, uint16_t& error) {
   wchar_t wideFrom[kWideUnits], wideTo[kWideUnits];
   if (MoveFileExW(wideOf(from, wideFrom), wideOf(to, wideTo), MOVEFILE_WRITE_THROUGH)) return NewName::kMade;
-  const DWORD e = GetLastError();
-  if (existsError(e)) return NewName::kTaken;
-  failWith(e, error);
-  return NewName::kFailed;
+  return newNameFailed(GetLastError(), error);
 }
 
 void host::removeFile(const char* path) {
