@@ -31,6 +31,12 @@ void identityOf(const struct stat& st, uint64_t* identity) {
                 static_cast<uint64_t>(st.st_mtim.tv_nsec);
 }
 
+// What a file's entry is, by its mode.
+NameKind kindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return NameKind::kLink;
+  return S_ISREG(mode) ? NameKind::kFile : NameKind::kOther;
+}
+
 bool failWith(int errnoValue, uint16_t& error) {
   error = posix_host::dosErrorFromErrno(errnoValue);
   return false;
@@ -85,8 +91,7 @@ NameKind host::entryAt(const char* path, uint64_t& length) {
   struct stat st;
   if (lstat(path, &st) != 0) return NameKind::kNothing;
   length = static_cast<uint64_t>(st.st_size);
-  if (S_ISLNK(st.st_mode)) return NameKind::kLink;
-  return S_ISREG(st.st_mode) ? NameKind::kFile : NameKind::kOther;
+  return kindOf(st.st_mode);
 }
 
 bool host::replacedFileAt(const char* path, ReplacedFile& file, uint16_t& error) {
@@ -94,7 +99,7 @@ bool host::replacedFileAt(const char* path, ReplacedFile& file, uint16_t& error)
   if (lstat(path, &st) != 0) return failWith(errno, error);
   // the permission bits alone keep no one from renaming over the file
   file.readOnly = false;
-  file.kind = S_ISLNK(st.st_mode) ? NameKind::kLink : S_ISREG(st.st_mode) ? NameKind::kFile : NameKind::kOther;
+  file.kind = kindOf(st.st_mode);
   ::identityOf(st, file.identity);
   file.mode = st.st_mode & 07777;
   file.owner = st.st_uid;
