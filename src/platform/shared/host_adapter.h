@@ -175,7 +175,7 @@ NewName copyNew(const char* from, const char* to, const uint8_t* bytes, size_t l
 // A file open for writing, as the system's call gave it.
 typedef uintptr_t SystemHandle;
 // A new file of its own in the directory of `path`, under a name that
-// leftTemporaries finds (into `temporary`, room for kCommandPath +
+// temporariesBeside finds (into `temporary`, room for kCommandPath +
 // kNameBeside bytes), opened for writing.  `replaced`: the file it is to
 // replace (Windows gives it its attributes), or null for a new file; `mode`
 // gets the permission bits that giveMode gives it (Linux: the replaced
@@ -192,8 +192,8 @@ bool giveMode(SystemHandle handle, uint32_t mode, const ReplacedFile* replaced, 
 bool setDosStamp(SystemHandle handle, uint16_t date, uint16_t time, uint16_t& error);
 bool flushFile(SystemHandle handle, uint16_t& error);
 bool closeFile(SystemHandle handle, uint16_t& error);
-// `from` renamed to `to`, over a file there; put at `to` only where no file
-// is (kTaken: one is); removed.
+// `from` renamed to `to`, over a file there (renameOver), or put at `to`
+// only where no file is (placeNew; kTaken: one is); a file removed.
 bool renameOver(const char* from, const char* to, uint16_t& error);
 NewName placeNew(const char* from, const char* to, uint16_t& error);
 void removeFile(const char* path);
