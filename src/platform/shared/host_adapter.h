@@ -2,10 +2,11 @@
 // Windows, the browser) gives the shared host in src/platform/shared.
 // The shared host implements platform.h from these and keeps every rule that
 // the hosts must agree on (start-up, exits, the line key, dates, the
-// changed-file snapshot, the result-name rules, the texts).  A host is one
+// changed-file snapshot, the result-name rules, the texts; on a file system
+// the file services by name and the results' placing).  A host is one
 // folder that implements this header, and whatever platform.h operations it
-// keeps of its own (the file services by name and the results); two hosts
-// can then differ only in what they do here.
+// keeps of its own (the browser's directory: the file services by name and
+// the results); two hosts can then differ only in what they do here.
 //
 // Each call is plain: no state is kept here, errors are DOS error codes
 // (DosError, platform.h) in `error`, names are DOS names as the option
@@ -142,6 +143,16 @@ enum NameUse : uint8_t {
 // the way is missing, 2 when the last name is (kNameMustExist), 5 for a
 // name that is a device's, not a file's.
 bool hostName(const char* dosName, NameUse use, HostName& name, uint16_t& error);
+
+// A host whose system names files by paths of bytes between '/' and tells
+// case (Linux) makes its host names with shared_host::pathOfDosName, which
+// looks at each component through two steps: whether an entry is at `path`
+// (the link itself; else error 2, or the code of what failed), and the
+// names in a directory, each handed to `each` (false with the error of a
+// directory that cannot be read).
+bool entryAt(const char* path, uint16_t& error);
+bool readDirectory(const char* directory, void (*each)(void* context, const char* name),
+                   void* context, uint16_t& error);
 
 // What a file open on `handle` is, in one look at it.
 struct FileFacts {
