@@ -2,15 +2,14 @@
 // extension and in any directory: a file service given one reaches the
 // device, never a file.
 #include "platform/shared/shared_host.h"
+#include "platform/shared/text.h"
 
 namespace {
 
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool sameIgnoringCase(const char* a, size_t length, const char* word) {
+bool isWord(const char* a, size_t length, const char* word) {
   size_t i = 0;
   for (; i < length && word[i] != 0; ++i)
-    if (asciiUpper(a[i]) != word[i]) return false;
+    if (shared_host::asciiUpper(a[i]) != word[i]) return false;
   return i == length && word[i] == 0;
 }
 
@@ -25,8 +24,8 @@ bool shared_host::isDeviceName(const char* component, size_t length) {
   while (n > 0 && component[n - 1] == ' ') --n;
   static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
   for (const char* device : kDevices)
-    if (sameIgnoringCase(component, n, device)) return true;
-  if (n == 4 && (sameIgnoringCase(component, 3, "COM") || sameIgnoringCase(component, 3, "LPT"))) {
+    if (isWord(component, n, device)) return true;
+  if (n == 4 && (isWord(component, 3, "COM") || isWord(component, 3, "LPT"))) {
     const uint8_t digit = static_cast<uint8_t>(component[3]);
     return (digit >= '1' && digit <= '9') || digit == 0xFD;
   }

@@ -10,27 +10,10 @@
 
 namespace {
 
+using shared_host::asciiUpper;
+using shared_host::onlyDots;
+
 const size_t kLongestComponent = 255;
-
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool sameIgnoringCase(const char* a, const char* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b)
-    if (asciiUpper(*a) != asciiUpper(*b)) return false;
-  return *a == *b;
-}
-
-// Whether `a` comes before `b` in byte order.
-bool before(const char* a, const char* b) {
-  while (*a != 0 && *a == *b) ++a, ++b;
-  return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
-}
-
-bool onlyDots(const char* name) {
-  for (; *name != 0; ++name)
-    if (*name != '.') return false;
-  return true;
-}
 
 // A path being built in a caller's buffer.
 struct PathBuilder {
@@ -75,8 +58,8 @@ struct CaseMatch {
 
 void offer(void* context, const char* entry) {
   CaseMatch& match = *static_cast<CaseMatch*>(context);
-  if (!sameIgnoringCase(entry, match.name)) return;
-  if (match.any && !before(entry, match.found)) return;
+  if (!shared_host::sameIgnoringCase(entry, match.name)) return;
+  if (match.any && !shared_host::comesBefore(entry, match.found)) return;
   size_t n = 0;
   while (n < kLongestComponent && entry[n] != 0) ++n;
   shared_host::copyBytes(match.found, entry, n);

@@ -64,19 +64,17 @@ HANDLE fileOf(uint16_t handle) {
   return files[handle - kFirstHandle];
 }
 
-// A disk file, not a directory, and, where `noReparsePoint`, not a link or
-// junction itself (a handle opened with FILE_FLAG_OPEN_REPARSE_POINT).
-bool isPlainFile(HANDLE file, bool noReparsePoint) {
+// A disk file, not a directory, nor a link or junction itself (a handle
+// opened with FILE_FLAG_OPEN_REPARSE_POINT).
+bool isPlainFile(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) return false;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-  return !(noReparsePoint && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
+  return !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
-// Keeps an opened file as a DOS handle when it is one that may be used so.
-bool keepIfPlainFile(HANDLE file, bool noReparsePoint, uint16_t& handle, uint16_t& error) {
-  if (file == INVALID_HANDLE_VALUE) return failWith(GetLastError(), error);
-  if (!isPlainFile(file, noReparsePoint)) {
+// Keeps a file just created as a DOS handle when it is one that may be used so.
+bool keepIfPlainFile(HANDLE file, uint16_t& handle, uint16_t& error) {
+  if (!isPlainFile(file)) {
     CloseHandle(file);
     error = kAccessDenied;
     return false;
@@ -86,11 +84,6 @@ bool keepIfPlainFile(HANDLE file, bool noReparsePoint, uint16_t& handle, uint16_
 
 const DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-HANDLE createAt(const wchar_t* path, DWORD disposition, DWORD flags) {
-  return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
-                     FILE_ATTRIBUTE_NORMAL | flags, nullptr);
-}
 
 wchar_t* pathOf(host::HostName& name) { return reinterpret_cast<wchar_t*>(name.bytes); }
 const wchar_t* pathOf(const host::HostName& name) {
@@ -262,8 +255,9 @@ void host::watchForWriters(uint16_t) {}
 // Function 5Bh: CREATE_NEW, which fails on anything at the name, a link
 // included.
 bool host::createNew(const HostName& name, uint16_t& handle, uint16_t& error) {
-  HANDLE file = createAt(pathOf(name), CREATE_NEW, 0);
-  if (file != INVALID_HANDLE_VALUE) return keepIfPlainFile(file, true, handle, error);
+  HANDLE file = CreateFileW(pathOf(name), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) return keepIfPlainFile(file, handle, error);
   const DWORD failure = GetLastError();
   if (failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS) {
     error = kFileExists;
@@ -334,7 +328,7 @@ HANDLE openEntryItself(const wchar_t* path, DWORD access, BY_HANDLE_FILE_INFORMA
     failWith(GetLastError(), error);
     return file;
   }
-  if (!isPlainFile(file, true) || !GetFileInformationByHandle(file, &info)) {
+  if (!isPlainFile(file) || !GetFileInformationByHandle(file, &info)) {
     CloseHandle(file);
     error = kAccessDenied;
     return INVALID_HANDLE_VALUE;
@@ -354,7 +348,7 @@ bool dosDelete(const char* name, uint16_t& error) {
   if (file == INVALID_HANDLE_VALUE) return failWith(GetLastError(), error);
   bool deleted = false;
   DWORD failure = ERROR_ACCESS_DENIED;
-  if (isPlainFile(file, true)) {
+  if (isPlainFile(file)) {
     windows_host::refuseIfScreenFile(file, name);
     FILE_DISPOSITION_INFO disposition = {TRUE};
     deleted = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
@@ -539,7 +533,7 @@ bool host::createTemporary(const char* temporaryName, uint16_t& handle, uint16_t
     return failWith(failure, error);
   }
   markForDeletion(file, true);  // until it is placed
-  return keepIfPlainFile(file, true, handle, error);
+  return keepIfPlainFile(file, handle, error);
 }
 
 // From here on the result is kept, placed or not.
