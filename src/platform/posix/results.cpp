@@ -108,7 +108,10 @@ bool host::keepResult(uint16_t handle, uint16_t& error) {
 }
 
 void host::holdEndingSignals() { posix_host::blockHandledSignals(signalsBeforePlacing); }
-void host::releaseEndingSignals() { posix_host::restoreSignalMask(signalsBeforePlacing); }
+void host::releaseEndingSignals(bool placed) {
+  if (placed) posix_host::forgetTemporaryFile();
+  posix_host::restoreSignalMask(signalsBeforePlacing);
+}
 
 bool host::placeWithoutReplacing(const char* temporaryName, const HostName& name,
                                  uint16_t& error) {
@@ -155,8 +158,6 @@ bool host::replaceFound(uint16_t, const char* temporaryName, const HostName& nam
                         uint16_t& error) {
   return rename(temporaryName, name.bytes) == 0 || failWith(errno, error);
 }
-
-void host::forgetTemporary() { posix_host::forgetTemporaryFile(); }
 
 bool host::removeTemporary(uint16_t handle, const char* temporaryName, uint16_t& error) {
   struct stat opened, named;

@@ -214,19 +214,19 @@ extern const uint16_t kTemporaryNamesTaken;
 bool createTemporary(const char* temporaryName, uint16_t& handle, uint16_t& error);
 
 // dosPlaceResult's steps: the result written out whole and kept from here
-// on, placed or not; the ending signals held around the placing; the
+// on, placed or not; the ending signals held around the placing (and, once
+// `placed`, the temporary name no longer the run's to remove); the
 // temporary name given the result's name replacing nothing; the found file
-// locked against the other runs that asked about it, replaced by the
-// result, unlocked; the temporary name no longer the run's to remove.
+// locked against the other runs that asked about it (true: unlockFound
+// gives the lock back), replaced by the result.
 bool keepResult(uint16_t handle, uint16_t& error);
 void holdEndingSignals();
-void releaseEndingSignals();
+void releaseEndingSignals(bool placed);
 bool placeWithoutReplacing(const char* temporaryName, const HostName& name, uint16_t& error);
 bool lockFound(uint16_t found);
 void unlockFound(uint16_t found);
 bool replaceFound(uint16_t found, const char* temporaryName, const HostName& name,
                   uint16_t& error);
-void forgetTemporary();
 // dosDropResult's step: the result removed from its temporary name while it
 // is the run's own (error 2 when it is not).
 bool removeTemporary(uint16_t handle, const char* temporaryName, uint16_t& error);

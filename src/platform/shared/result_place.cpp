@@ -94,8 +94,7 @@ bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
     if (locked) host::unlockFound(place.found);
     closeFound(place);  // and with it the lock
   }
-  if (placed) host::forgetTemporary();
-  host::releaseEndingSignals();
+  host::releaseEndingSignals(placed);
   closeFound(place);
   return placed;
 }

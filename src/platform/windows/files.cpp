@@ -546,8 +546,7 @@ bool host::keepResult(uint16_t handle, uint16_t& error) {
 
 // No signal removes the result by name: its deletion mark does.
 void host::holdEndingSignals() {}
-void host::releaseEndingSignals() {}
-void host::forgetTemporary() {}
+void host::releaseEndingSignals(bool) {}
 
 bool host::placeWithoutReplacing(const char* temporaryName, const HostName& name,
                                  uint16_t& error) {
