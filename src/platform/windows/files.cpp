@@ -381,9 +381,7 @@ bool dosIsSameFile(uint16_t handle, const char* name) {
 // The result is made under a name of its own, marked for deletion at once,
 // so that a run that ends without placing it (Ctrl-C, a kill) leaves
 // nothing; placing takes the mark off and moves it to its name with
-// MoveFileExW, which never replaces a file there.  The file the user allowed
-// to replace is moved aside through the handle that found it, the result
-// moved to the free name, and the old file deleted through that handle.
+// MoveFileExW, which never replaces a file there.
 
 namespace {
 
@@ -564,8 +562,9 @@ void host::unlockFound(uint16_t found) {
   UnlockFileEx(fileOf(found), 0, MAXDWORD, MAXDWORD, &whole);
 }
 
-// The file found is moved aside through its handle, the result moved to the
-// free name, and the old file deleted through that handle.
+// The file the user allowed to replace is moved aside through the handle
+// that found it, the result moved to the free name, and the old file
+// deleted through that handle.
 bool host::replaceFound(uint16_t found, const char* temporaryName, const HostName& name,
                         uint16_t& error) {
   HANDLE file = fileOf(found);
