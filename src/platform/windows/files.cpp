@@ -219,7 +219,8 @@ bool host::hostName(const char* dosName, NameUse, HostName& name, uint16_t& erro
 bool host::factsOf(uint16_t handle, FileFacts& facts) {
   HANDLE file = fileOf(handle);
   BY_HANDLE_FILE_INFORMATION info;
-  if (file == nullptr || GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) {
+  if (file == nullptr || GetFileType(file) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(file, &info)) {
     return false;
   }
   facts.plainFile = !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -549,7 +550,8 @@ void host::releaseEndingSignals(bool) {}
 bool host::placeWithoutReplacing(const char* temporaryName, const HostName& name,
                                  uint16_t& error) {
   wchar_t temporary[kPathUnits];
-  return windowsPath(temporaryName, temporary, error) && moveToFreeName(temporary, pathOf(name), error);
+  return windowsPath(temporaryName, temporary, error) &&
+         moveToFreeName(temporary, pathOf(name), error);
 }
 
 bool host::lockFound(uint16_t found) {
