@@ -148,7 +148,8 @@ bool dosIsSameFile(uint16_t handle, const char* name);
 // written there.
 //
 // The record's state, call by call (the hosts over ordinary memory keep the
-// rules of each step in src/platform/shared/results.cpp):
+// rules of each step in src/platform/shared/results.cpp, and the hosts with
+// a file system the steps' order in src/platform/shared/result_place.cpp):
 //   dosFindResult      found: the file at the name, open (or kNoHandle), and
 //                      its stamp; the caller then sets `replaces`
 //   dosClearResultName the empty file is still empty, of one name, writable

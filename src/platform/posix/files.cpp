@@ -1,4 +1,5 @@
-// The DOS file services by handle: a handle is the file descriptor.
+// The DOS file services by handle: a handle is the file descriptor.  The
+// steps of those by name (shared/files_by_name.cpp keeps their order).
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -13,12 +14,10 @@
 #include "posix_host.h"
 
 using posix_host::dosErrorFromErrno;
-using posix_host::FinalName;
-using posix_host::hostPath;
+
+static_assert(PATH_MAX <= host::kHostNameSize, "a path fits a host name");
 
 namespace {
-
-const size_t kPathSize = PATH_MAX;
 
 bool failWith(int errnoValue, uint16_t& error) {
   error = dosErrorFromErrno(errnoValue);
@@ -55,75 +54,14 @@ bool endsShort(int fd) {
   return at >= 0 && static_cast<uint64_t>(at) < length;
 }
 
-}  // namespace
-
-namespace {
-
 // Only a regular file is a file: a directory, a device, a FIFO or a socket
 // is never opened, read, written or deleted.
 bool isFile(const struct stat& st) { return S_ISREG(st.st_mode); }
 
-bool refuseUnlessFile(int fd, uint16_t& handle, uint16_t& error, struct stat* opened = nullptr) {
-  struct stat st;
-  if (fd < 0) return failWith(errno, error);
-  if (fstat(fd, &st) != 0 || !isFile(st)) {
-    close(fd);
-    return failWith(EACCES, error);
-  }
-  if (opened != nullptr) *opened = st;
-  return handleFrom(fd, handle, error);
-}
-
-}  // namespace
-
-bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
-  char path[kPathSize];
-  if (!hostPath(name, FinalName::kMustExist, path, sizeof path, error)) return false;
-  struct stat st;
-  if (stat(path, &st) != 0) return failWith(errno, error);
-  if (!isFile(st)) return failWith(EACCES, error);  // looked at, never opened
-  if (!refuseUnlessFile(openPath(path, O_RDONLY, 0), handle, error, &st)) return false;
-  if (posix_host::hasNoFixedLength(handle)) {
-    close(handle);
-    return failWith(EACCES, error);  // as for a device
-  }
-  posix_host::refuseScreenFile(st, name);
-  shared_host::keepSnapshot(handle);
-  // A lease sees every open for writing; where there is none, the
-  // snapshot's times see what their resolution shows.
-  posix_host::takeReadLease(handle);
-  return true;
-}
-
-bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
-  char path[kPathSize];
-  if (!hostPath(name, FinalName::kMayBeNew, path, sizeof path, error)) return false;
-  int fd = openPath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-  if (fd < 0 && errno == EEXIST) {
-    // Something is there: a file is "exists"; a link or anything else at
-    // the name is nothing to write through.
-    struct stat st;
-    if (lstat(path, &st) == 0 && !isFile(st)) return failWith(EACCES, error);
-    error = kFileExists;
-    return false;
-  }
-  return handleFrom(fd, handle, error);
-}
-
-bool dosClose(uint16_t handle, uint16_t& error) {
-  shared_host::forgetSnapshot(handle);
-  posix_host::forgetLease(handle);
-  if (!posix_host::sendHeldWrites(handle, error)) {
-    close(handle);
-    return false;
-  }
-  if (close(handle) != 0 && errno != EINTR) return failWith(errno, error);
-  return true;
-}
-
-// The kernel's own file systems, whose files say they are regular but are
-// made as they are read.
-bool posix_host::hasNoFixedLength(int fd) {
+// A regular file with no fixed length: one of the kernel's own file systems
+// (/proc, /sys and the like), whose files say they are regular but are made
+// as they are read.
+bool hasNoFixedLength(int fd) {
   static const unsigned long kKernelFileSystems[] = {
       0x9FA0,      // proc
       0x62656572,  // sysfs
@@ -144,14 +82,95 @@ bool posix_host::hasNoFixedLength(int fd) {
   return false;
 }
 
-bool dosDelete(const char* name, uint16_t& error) {
-  char path[kPathSize];
-  if (!hostPath(name, FinalName::kMustExist, path, sizeof path, error)) return false;
+void putWide(uint32_t* words, uint64_t value) {
+  words[0] = static_cast<uint32_t>(value);
+  words[1] = static_cast<uint32_t>(value >> 32);
+}
+
+uint64_t wide(const uint32_t* words) { return words[0] | (static_cast<uint64_t>(words[1]) << 32); }
+
+}  // namespace
+
+bool host::hostName(const char* dosName, NameUse use, HostName& name, uint16_t& error) {
+  const posix_host::FinalName final =
+      use == kNameMustExist ? posix_host::FinalName::kMustExist : posix_host::FinalName::kMayBeNew;
+  return posix_host::hostPath(dosName, final, name.bytes, PATH_MAX, error);
+}
+
+// Length first, then device, inode and the modification and change times.
+FileStamp posix_host::stampOf(const struct stat& st) {
+  FileStamp s = {};
+  putWide(s.words, static_cast<uint64_t>(st.st_size));
+  putWide(s.words + 2, st.st_dev);
+  putWide(s.words + 4, st.st_ino);
+  putWide(s.words + 6, static_cast<uint64_t>(st.st_mtim.tv_sec));
+  s.words[8] = static_cast<uint32_t>(st.st_mtim.tv_nsec);
+  putWide(s.words + 9, static_cast<uint64_t>(st.st_ctim.tv_sec));
+  s.words[11] = static_cast<uint32_t>(st.st_ctim.tv_nsec);
+  return s;
+}
+
+bool host::factsOf(uint16_t handle, FileFacts& facts) {
   struct stat st;
-  if (lstat(path, &st) != 0) return failWith(errno, error);
+  if (fstat(handle, &st) != 0) return false;
+  facts.plainFile = isFile(st) && !hasNoFixedLength(handle);
+  facts.reparsePoint = false;  // a descriptor is on the file a link leads to
+  facts.length = static_cast<uint64_t>(st.st_size);
+  facts.stamp = posix_host::stampOf(st);
+  return true;
+}
+
+// The device and inode of the stamp tell the file.
+void host::refuseIfScreenFile(uint16_t, const FileFacts& facts, const char* dosName) {
+  struct stat st = {};
+  st.st_dev = static_cast<dev_t>(wide(facts.stamp.words + 2));
+  st.st_ino = static_cast<ino_t>(wide(facts.stamp.words + 4));
+  posix_host::refuseScreenFile(st, dosName);
+}
+
+bool host::openToRead(const HostName& name, uint16_t& handle, uint16_t& error) {
+  struct stat st;
+  if (stat(name.bytes, &st) != 0) return failWith(errno, error);
+  if (!isFile(st)) return failWith(EACCES, error);  // looked at, never opened
+  return handleFrom(openPath(name.bytes, O_RDONLY, 0), handle, error);
+}
+
+// A lease sees every open for writing.
+void host::watchForWriters(uint16_t handle) { posix_host::takeReadLease(handle); }
+
+bool host::createNew(const HostName& name, uint16_t& handle, uint16_t& error) {
+  const int fd = openPath(name.bytes, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    error = kFileExists;
+    return false;
+  }
+  return handleFrom(fd, handle, error);
+}
+
+// A name that went meanwhile counts as a file's.
+bool host::plainEntryAt(const HostName& name) {
+  struct stat st;
+  return lstat(name.bytes, &st) != 0 || isFile(st);
+}
+
+bool host::closeHandle(uint16_t handle, uint16_t& error) {
+  posix_host::forgetLease(handle);
+  if (!posix_host::sendHeldWrites(handle, error)) {
+    close(handle);
+    return false;
+  }
+  if (close(handle) != 0 && errno != EINTR) return failWith(errno, error);
+  return true;
+}
+
+bool dosDelete(const char* name, uint16_t& error) {
+  host::HostName path;
+  if (!host::hostName(name, host::kNameMustExist, path, error)) return false;
+  struct stat st;
+  if (lstat(path.bytes, &st) != 0) return failWith(errno, error);
   if (!isFile(st)) return failWith(EACCES, error);  // a link goes nowhere: no result is one
   posix_host::refuseScreenFile(st, name);
-  if (unlink(path) != 0) return failWith(errno, error);
+  if (unlink(path.bytes) != 0) return failWith(errno, error);
   return true;
 }
 
@@ -202,22 +221,19 @@ bool host::writeWorkBytes(uint16_t handle, const uint8_t* buffer, uint16_t count
   return posix_host::holdWrite(handle, buffer, count, bytesWritten, error);
 }
 
-bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,
-             uint16_t& error) {
+bool host::seek(uint16_t handle, SeekMethod method, int32_t offset, uint64_t& position,
+                uint16_t& error) {
   if (!posix_host::sendHeldWrites(handle, error)) return false;
   int whence = method == kSeekFromStart ? SEEK_SET : method == kSeekFromCurrent ? SEEK_CUR : SEEK_END;
-  off_t at = lseek(handle, offset, whence);
+  const off_t at = lseek(handle, offset, whence);
   if (at < 0) return failWith(errno, error);
-  // A DOS position has 32 bits.  A regular file beyond them reports the
-  // largest, so that its length reads as too big rather than as a failing
-  // seek; anything else there (a directory's end) is no DOS position at all.
-  if (static_cast<uint64_t>(at) > 0xFFFFFFFFu) {
-    struct stat st;
-    if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return failWith(EOVERFLOW, error);
-    at = 0xFFFFFFFF;
-  }
-  position = static_cast<uint32_t>(at);
+  position = static_cast<uint64_t>(at);
   return true;
+}
+
+bool host::isRegularFile(uint16_t handle) {
+  struct stat st;
+  return fstat(handle, &st) == 0 && isFile(st);
 }
 
 bool host::stampOf(uint16_t handle, FileStamp& stamp) {
@@ -263,11 +279,11 @@ bool host::setLastWrite(uint16_t handle, const LocalTime& written, uint16_t& err
 
 // The same file: same device and inode, whatever spelling or link led to it.
 bool dosIsSameFile(uint16_t handle, const char* name) {
-  char path[kPathSize];
+  host::HostName path;
   uint16_t error;
-  if (!hostPath(name, FinalName::kMustExist, path, sizeof path, error)) return false;
+  if (!host::hostName(name, host::kNameMustExist, path, error)) return false;
   struct stat opened, named;
-  if (fstat(handle, &opened) != 0 || stat(path, &named) != 0) return false;
+  if (fstat(handle, &opened) != 0 || stat(path.bytes, &named) != 0) return false;
   if (S_ISDIR(named.st_mode)) return false;
   return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }

@@ -103,29 +103,11 @@ bool sendHeldWrites(int handle, uint16_t& error);
 // Sends out the work-buffer writes still held; at the end of the process.
 void sendHeldWrites();
 
-// --- results.cpp: results put in place whole ---------------------------------
-
-// Creates a new file, open for reading and writing (mode 0666 less the
-// umask), beside `path` under a name of its own: `path`, ".", the process
-// number and ".TMP" (a "-N" before ".TMP" where a file of a killed run
-// holds that name).  The name goes into `temporary`.  Returns the file
-// descriptor, or -1 with errno.
-int createBeside(const char* path, char* temporary, size_t size);
-
-// Gives the file at `from` the name `to` in one step that never replaces a
-// file at `to`: renameat2(RENAME_NOREPLACE); where the file system lacks it,
-// link(2) and unlink(2) of `from`; where it has neither, `to` is checked
-// free and `from` renamed onto it (a file made at `to` in between is
-// replaced).  kFileExists where a file is at `to`; `from` then stays.
-bool placeWithoutReplacing(const char* from, const char* to, uint16_t& error);
+// --- files.cpp -------------------------------------------------------------------
 
 // What the file `st` describes is (FileStamp, host_adapter.h: the length
 // first).
 FileStamp stampOf(const struct stat& st);
-
-// A regular file with no fixed length: one of a kernel's file systems
-// (/proc, /sys and the like), whose reads end anywhere.
-bool hasNoFixedLength(int fd);
 
 }  // namespace posix_host
 

@@ -1,11 +1,10 @@
-// Results put in place whole: made under a name of their own beside their
-// name, and put at their name in one step that replaces no file there but
-// the one the user allowed to, while it is still that file.
+// The steps of a result's placing (shared/result_place.cpp keeps their
+// order): the entry at the result's name opened as itself, the temporary
+// file beside it, the rename that replaces nothing and its fallbacks.
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
+#include <signal.h>
 #include <stdio.h>
-#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -16,31 +15,19 @@
 #include "posix_host.h"
 
 using posix_host::dosErrorFromErrno;
-using posix_host::FinalName;
-using posix_host::hostPath;
 
 namespace {
 
-const size_t kPathSize = PATH_MAX;
 const unsigned kNoReplace = 1;  // RENAME_NOREPLACE
+sigset_t signalsBeforePlacing;
 
 bool failWith(int errnoValue, uint16_t& error) {
   error = dosErrorFromErrno(errnoValue);
   return false;
 }
 
-void putWide(uint32_t* words, uint64_t value) {
-  words[0] = static_cast<uint32_t>(value);
-  words[1] = static_cast<uint32_t>(value >> 32);
-}
-
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-void closeFound(ResultPlace& place) {
-  if (place.found != kNoHandle) close(place.found);
-  place.found = kNoHandle;
 }
 
 // The user may write the file: as root too, a file with no write permission
@@ -50,41 +37,94 @@ bool mayWrite(const char* path, const struct stat& st) {
   return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
 }
 
-// Whether the file open on `fd` is still the one at `path` and as the
-// shared rule wants it.
-bool stillFound(const ResultPlace& place, const char* path, uint16_t& error) {
-  struct stat opened, named;
-  if (fstat(place.found, &opened) != 0) return failWith(errno, error);
-  const bool same = lstat(path, &named) == 0 && sameFile(opened, named);
-  return shared_host::foundStillAllows(place, same, posix_host::stampOf(opened),
-                                       opened.st_nlink == 1 && mayWrite(path, opened), error);
-}
-
 }  // namespace
 
-// Length first, then device, inode and the modification and change times.
-FileStamp posix_host::stampOf(const struct stat& st) {
-  FileStamp s = {};
-  putWide(s.words, static_cast<uint64_t>(st.st_size));
-  putWide(s.words + 2, st.st_dev);
-  putWide(s.words + 4, st.st_ino);
-  putWide(s.words + 6, static_cast<uint64_t>(st.st_mtim.tv_sec));
-  s.words[8] = static_cast<uint32_t>(st.st_mtim.tv_nsec);
-  putWide(s.words + 9, static_cast<uint64_t>(st.st_ctim.tv_sec));
-  s.words[11] = static_cast<uint32_t>(st.st_ctim.tv_nsec);
-  return s;
+bool host::openResultEntry(const HostName& name, uint16_t& found, uint16_t& error) {
+  struct stat st;
+  if (lstat(name.bytes, &st) != 0) return failWith(errno, error);
+  if (!S_ISREG(st.st_mode)) return failWith(EACCES, error);  // a link, a directory, a device
+  int fd;
+  do {
+    fd = open(name.bytes, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failWith(errno == ELOOP ? EACCES : errno, error);
+  if (fd > 0xFFFE) {  // kNoHandle is no handle
+    close(fd);
+    return failWith(EACCES, error);
+  }
+  found = static_cast<uint16_t>(fd);
+  return true;
 }
 
-bool posix_host::placeWithoutReplacing(const char* from, const char* to, uint16_t& error) {
-  if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kNoReplace) == 0) return true;
+bool host::foundLength(uint16_t found, const HostName& name, uint64_t& length,
+                       bool& oneNameWritable, uint16_t& error) {
+  struct stat st;
+  if (fstat(found, &st) != 0) return failWith(errno, error);
+  length = static_cast<uint64_t>(st.st_size);
+  oneNameWritable = st.st_nlink == 1 && mayWrite(name.bytes, st);
+  return true;
+}
+
+bool host::foundNow(uint16_t found, const HostName& name, FoundNow& now, uint16_t& error) {
+  struct stat opened, named;
+  if (fstat(found, &opened) != 0) return failWith(errno, error);
+  now.sameEntry = lstat(name.bytes, &named) == 0 && sameFile(opened, named);
+  now.stamp = posix_host::stampOf(opened);
+  now.oneNameWritable = opened.st_nlink == 1 && mayWrite(name.bytes, opened);
+  return true;
+}
+
+// The path found, so that the temporary file lands beside the entry found
+// whatever the case it was typed in.
+const char* host::temporaryBase(const char*, const HostName& name) { return name.bytes; }
+unsigned long host::processNumber() { return static_cast<unsigned long>(getpid()); }
+const uint16_t host::kTemporaryNameTooLong = kSomeError;  // ENAMETOOLONG
+const uint16_t host::kTemporaryNamesTaken = kSomeError;   // EEXIST
+
+// Mode 0666 less the umask, as a new file gets.
+bool host::createTemporary(const char* temporaryName, uint16_t& handle, uint16_t& error) {
+  int fd;
+  do {
+    fd = open(temporaryName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EEXIST) {
+    error = kFileExists;
+    return false;
+  }
+  if (fd < 0) return failWith(errno, error);
+  if (fd > 0xFFFE) {
+    unlink(temporaryName);
+    close(fd);
+    error = kTooManyOpenFiles;  // no handle the program could hold
+    return false;
+  }
+  posix_host::noteTemporaryFile(temporaryName);
+  handle = static_cast<uint16_t>(fd);
+  return true;
+}
+
+bool host::keepResult(uint16_t handle, uint16_t& error) {
+  return posix_host::sendHeldWrites(handle, error);
+}
+
+void host::holdEndingSignals() { posix_host::blockHandledSignals(signalsBeforePlacing); }
+void host::releaseEndingSignals(bool placed) {
+  if (placed) posix_host::forgetTemporaryFile();
+  posix_host::restoreSignalMask(signalsBeforePlacing);
+}
+
+bool host::placeWithoutReplacing(const char* temporaryName, const HostName& name,
+                                 uint16_t& error) {
+  const char* to = name.bytes;
+  if (syscall(SYS_renameat2, AT_FDCWD, temporaryName, AT_FDCWD, to, kNoReplace) == 0) return true;
   if (errno == EEXIST) {
     error = kFileExists;
     return false;
   }
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failWith(errno, error);
   // No renameat2 here: a second name, then the temporary one goes.
-  if (link(from, to) == 0) {
-    unlink(from);
+  if (link(temporaryName, to) == 0) {
+    unlink(temporaryName);
     return true;
   }
   if (errno == EEXIST) {
@@ -100,116 +140,35 @@ bool posix_host::placeWithoutReplacing(const char* from, const char* to, uint16_
     return false;
   }
   if (errno != ENOENT) return failWith(errno, error);
-  if (rename(from, to) != 0) return failWith(errno, error);
+  if (rename(temporaryName, to) != 0) return failWith(errno, error);
   return true;
 }
 
-int posix_host::createBeside(const char* path, char* temporary, size_t size) {
-  const unsigned long pid = static_cast<unsigned long>(getpid());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (!shared_host::temporaryNameOf(path, pid, attempt, temporary, size)) {
-      errno = ENAMETOOLONG;
-      return -1;
-    }
-    int fd;
-    do {
-      fd = open(temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error) {
-  char path[kPathSize];
-  place.found = kNoHandle;
-  if (!hostPath(place.name, FinalName::kMustExist, path, sizeof path, error)) return false;
-  struct stat st;
-  if (lstat(path, &st) != 0) return failWith(errno, error);
-  if (!S_ISREG(st.st_mode)) return failWith(EACCES, error);  // a link, a directory, a device
-  int fd;
+bool host::lockFound(uint16_t found) {
+  int locked;
   do {
-    fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failWith(errno == ELOOP ? EACCES : errno, error);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || posix_host::hasNoFixedLength(fd) ||
-      fd > 0xFFFE) {
-    close(fd);
-    return failWith(EACCES, error);
-  }
-  posix_host::refuseScreenFile(st, place.name);
-  length = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(st.st_size);
-  place.found = static_cast<uint16_t>(fd);
-  place.foundStamp = posix_host::stampOf(st);
-  return true;
+    locked = flock(found, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  return locked == 0;
 }
 
-// The empty file is looked at once more: replaced later only while it stays
-// as it is now.
-bool dosClearResultName(ResultPlace& place, uint16_t& error) {
-  if (place.replaces != kReplacesEmpty || place.found == kNoHandle) return true;
-  char path[kPathSize];
-  if (!hostPath(place.name, FinalName::kMustExist, path, sizeof path, error)) return false;
-  struct stat st;
-  if (fstat(place.found, &st) != 0) return failWith(errno, error);
-  return shared_host::emptyFileMayGo(static_cast<uint64_t>(st.st_size),
-                                     st.st_nlink == 1 && mayWrite(path, st), error);
+void host::unlockFound(uint16_t) {}  // the close gives it back
+
+bool host::replaceFound(uint16_t, const char* temporaryName, const HostName& name,
+                        uint16_t& error) {
+  return rename(temporaryName, name.bytes) == 0 || failWith(errno, error);
 }
 
-bool dosCreateResult(ResultPlace& place, uint16_t& error) {
-  char path[kPathSize];
-  if (!hostPath(place.name, FinalName::kMayBeNew, path, sizeof path, error)) return false;
-  int fd = posix_host::createBeside(path, place.temporaryName, sizeof place.temporaryName);
-  if (fd < 0) return failWith(errno, error);
-  if (fd > 0xFFFE) {
-    unlink(place.temporaryName);
-    close(fd);
-    error = kTooManyOpenFiles;  // no handle the program could hold
-    return false;
-  }
-  posix_host::noteTemporaryFile(place.temporaryName);
-  place.handle = static_cast<uint16_t>(fd);
-  return true;
-}
-
-bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
-  char path[kPathSize];
-  if (!posix_host::sendHeldWrites(place.handle, error)) return false;
-  if (!hostPath(place.name, FinalName::kMayBeNew, path, sizeof path, error)) return false;
-  sigset_t saved;
-  posix_host::blockHandledSignals(saved);  // the name to remove goes with the rename
-  bool placed;
-  if (place.replaces == kReplacesNothing || place.found == kNoHandle) {
-    placed = posix_host::placeWithoutReplacing(place.temporaryName, path, error);
-  } else {
-    // Of the runs that asked about one file, the one that holds its lock
-    // replaces it while it is still that file; the others then find another.
-    while (flock(place.found, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    placed = stillFound(place, path, error);
-    if (placed && rename(place.temporaryName, path) != 0) placed = failWith(errno, error);
-    closeFound(place);  // and with it the lock
-  }
-  if (placed) posix_host::forgetTemporaryFile();
-  posix_host::restoreSignalMask(saved);
-  closeFound(place);
-  return placed;
-}
-
-// The temporary file goes only while it is the run's own.
-bool dosDropResult(ResultPlace& place, uint16_t& error) {
-  closeFound(place);
+bool host::removeTemporary(uint16_t handle, const char* temporaryName, uint16_t& error) {
   struct stat opened, named;
-  const bool ours = fstat(place.handle, &opened) == 0 && lstat(place.temporaryName, &named) == 0 &&
+  const bool ours = fstat(handle, &opened) == 0 && lstat(temporaryName, &named) == 0 &&
                     sameFile(opened, named);
   sigset_t saved;
   posix_host::blockHandledSignals(saved);
   posix_host::forgetTemporaryFile();
-  const bool removed = ours && unlink(place.temporaryName) == 0;
+  const bool removed = ours && unlink(temporaryName) == 0;
   const int failure = errno;
   posix_host::restoreSignalMask(saved);
-  dosClose(place.handle, error);
   if (!ours) return failWith(ENOENT, error);
   return removed || failWith(failure, error);
 }

@@ -2,10 +2,11 @@
 // Windows, the browser) gives the shared host in src/platform/shared.
 // The shared host implements platform.h from these and keeps every rule that
 // the hosts must agree on (start-up, exits, the line key, dates, the
-// changed-file snapshot, the result-name rules, the texts).  A host is one
+// changed-file snapshot, the result-name rules, the texts; on a file system
+// the file services by name and the results' placing).  A host is one
 // folder that implements this header, and whatever platform.h operations it
-// keeps of its own (the file services by name and the results); two hosts
-// can then differ only in what they do here.
+// keeps of its own (the browser's directory: the file services by name and
+// the results); two hosts can then differ only in what they do here.
 //
 // Each call is plain: no state is kept here, errors are DOS error codes
 // (DosError, platform.h) in `error`, names are DOS names as the option
@@ -123,6 +124,113 @@ struct LocalTime {
 };
 bool lastWrite(uint16_t handle, LocalTime& time, uint16_t& error);
 bool setLastWrite(uint16_t handle, const LocalTime& time, uint16_t& error);
+
+// --- Files by name and the results ------------------------------------------------
+//
+// The steps of the file services by name and of a result's placing, whose
+// order and rules shared/files_by_name.cpp and shared/result_place.cpp keep.
+// A file is known by its DOS handle, a name by the host's own form of it,
+// made once by hostName and handed to the steps that need it.
+
+const size_t kHostNameSize = 4096;
+struct HostName {
+  alignas(8) char bytes[kHostNameSize];  // Linux: a path; Windows: UTF-16
+};
+enum NameUse : uint8_t {
+  kNameMustExist,  // open, delete, the same-file test: the last name must be found
+  kNameMayBeNew,   // create: a last name not found is taken as formed
+};
+// The DOS name as the host's system names it: error 3 when a directory on
+// the way is missing, 2 when the last name is (kNameMustExist), 5 for a
+// name that is a device's, not a file's.
+bool hostName(const char* dosName, NameUse use, HostName& name, uint16_t& error);
+
+// A host whose system names files by paths of bytes between '/' and tells
+// case (Linux) makes its host names with shared_host::pathOfDosName, which
+// looks at each component through two steps: whether an entry is at `path`
+// (the link itself; else error 2, or the code of what failed), and the
+// names in a directory, each handed to `each` (false with the error of a
+// directory that cannot be read).
+bool hasEntry(const char* path, uint16_t& error);
+bool readDirectory(const char* directory, void (*each)(void* context, const char* name),
+                   void* context, uint16_t& error);
+
+// What a file open on `handle` is, in one look at it.
+struct FileFacts {
+  bool plainFile;     // a file of fixed length on a disk: no directory, device,
+                      // FIFO or socket, no file of a kernel made as it is read
+  bool reparsePoint;  // the handle is on a link or junction itself (Windows)
+  uint64_t length;
+  FileStamp stamp;    // as stampOf (zero where the host cannot tell)
+};
+bool factsOf(uint16_t handle, FileFacts& facts);
+// Ends the run through shared_host::refuseScreenFile when the file that
+// `facts` describe, found at `dosName`, is where the screen goes.
+void refuseIfScreenFile(uint16_t handle, const FileFacts& facts, const char* dosName);
+
+// dosOpenRead's open: the name followed as the system follows it, for
+// reading, without waiting on a FIFO or a device.  Then, once the file is
+// found plain, what sees other programs' writes while it is read.
+bool openToRead(const HostName& name, uint16_t& handle, uint16_t& error);
+void watchForWriters(uint16_t handle);
+// dosCreateNew's create: only where the name is free, never through a link
+// at it; kFileExists when anything is there.  Then whether what is there is
+// a plain file itself (a link is none).
+bool createNew(const HostName& name, uint16_t& handle, uint16_t& error);
+bool plainEntryAt(const HostName& name);
+// dosClose's close: what is held for the handle sent out, the handle given up.
+bool closeHandle(uint16_t handle, uint16_t& error);
+// dosSeek's move, to a position of 64 bits; whether the file is a regular
+// one (a directory's end is no position).
+bool seek(uint16_t handle, SeekMethod method, int32_t offset, uint64_t& position, uint16_t& error);
+bool isRegularFile(uint16_t handle);
+
+// dosFindResult's open: the entry at the name as itself (never what a link
+// there leads to), for reading; error 2 when nothing is there, 5 for a link
+// or anything but a file.
+bool openResultEntry(const HostName& name, uint16_t& found, uint16_t& error);
+// The found file now: its length, and whether it has one name only and the
+// user may write it.
+bool foundLength(uint16_t found, const HostName& name, uint64_t& length, bool& oneNameWritable,
+                 uint16_t& error);
+// The found file looked at again before the result takes its place: whether
+// it is still the entry at the name, its stamp, and one name and writable.
+struct FoundNow {
+  bool sameEntry;
+  FileStamp stamp;
+  bool oneNameWritable;
+};
+bool foundNow(uint16_t found, const HostName& name, FoundNow& now, uint16_t& error);
+
+// The name a result's temporary name is made from (its name or its path),
+// the process number in it, and the errors of a temporary name that does
+// not fit and of a hundred that are all taken.
+const char* temporaryBase(const char* dosName, const HostName& name);
+unsigned long processNumber();
+extern const uint16_t kTemporaryNameTooLong;
+extern const uint16_t kTemporaryNamesTaken;
+// The result's file under its temporary name, created only where that name
+// is free (kFileExists), and removed when a signal or any early end ends
+// the run.
+bool createTemporary(const char* temporaryName, uint16_t& handle, uint16_t& error);
+
+// dosPlaceResult's steps: the result written out whole and kept from here
+// on, placed or not; the ending signals held around the placing (and, once
+// `placed`, the temporary name no longer the run's to remove); the
+// temporary name given the result's name replacing nothing; the found file
+// locked against the other runs that asked about it (true: unlockFound
+// gives the lock back), replaced by the result.
+bool keepResult(uint16_t handle, uint16_t& error);
+void holdEndingSignals();
+void releaseEndingSignals(bool placed);
+bool placeWithoutReplacing(const char* temporaryName, const HostName& name, uint16_t& error);
+bool lockFound(uint16_t found);
+void unlockFound(uint16_t found);
+bool replaceFound(uint16_t found, const char* temporaryName, const HostName& name,
+                  uint16_t& error);
+// dosDropResult's step: the result removed from its temporary name while it
+// is the run's own (error 2 when it is not).
+bool removeTemporary(uint16_t handle, const char* temporaryName, uint16_t& error);
 
 // --- The commands beside the conversion ---------------------------------------
 

@@ -91,6 +91,22 @@ bool foundStillAllows(const ResultPlace& place, bool sameEntry, const FileStamp&
 // kFileNotEmpty), of one name and writable (else kAccessDenied).
 bool emptyFileMayGo(uint64_t length, bool oneNameWritable, uint16_t& error);
 
+// --- dos_paths.cpp: DOS names on a file system of paths that tells case --------
+
+// Maps a DOS name to a path of '/' in `out` (size `outSize`), matching each
+// component exactly or, failing that, ignoring ASCII case (of several, the
+// first in byte order), a new last name upper-cased.  False with the DOS
+// error code: 3 when a directory on the way is missing, 2 when the last
+// name is (unless `mayBeNew`).  The host's steps are host::hasEntry and
+// host::readDirectory.
+bool pathOfDosName(const char* dosName, bool mayBeNew, char* out, size_t outSize, uint16_t& error);
+
+// --- device_names.cpp ------------------------------------------------------------
+
+// Whether a component of a name (`length` bytes) names a device, whatever
+// its extension: CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, CLOCK$.
+bool isDeviceName(const char* component, size_t length);
+
 // --- command_files.cpp: what the commands beside the conversion read ------------
 
 // Reads the file open on `handle` from its start into `bytes` (room for

@@ -28,6 +28,24 @@ inline bool holdsText(const char* text, const char* part) {
   return false;
 }
 
+// Names as a DOS volume compares them: ASCII letters whatever their case.
+inline char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline bool sameIgnoringCase(const char* a, const char* b) {
+  for (; *a != 0 && *b != 0; ++a, ++b)
+    if (asciiUpper(*a) != asciiUpper(*b)) return false;
+  return *a == *b;
+}
+// Whether `a` comes before `b` in byte order.
+inline bool comesBefore(const char* a, const char* b) {
+  while (*a != 0 && *a == *b) ++a, ++b;
+  return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
+}
+// "." and "..": a name of dots alone is no file's.
+inline bool onlyDots(const char* name) {
+  for (; *name != 0; ++name)
+    if (*name != '.') return false;
+  return true;
+}
 inline void copyBytes(char* to, const char* from, size_t count) {
   for (size_t i = 0; i < count; ++i) to[i] = from[i];
 }

@@ -14,6 +14,10 @@ web_host::WebFile web_host::files[web_host::kFiles];
 namespace {
 
 using namespace web_host;
+using shared_host::asciiUpper;
+using shared_host::comesBefore;
+using shared_host::onlyDots;
+using shared_host::sameIgnoringCase;
 
 int32_t filesGiven = 0;
 
@@ -21,30 +25,11 @@ const uint16_t kFirstHandle = 5;  // after the five that DOS opens for a program
 const int kHandles = 20;
 OpenFile handles[kHandles];
 
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool sameIgnoringCase(const char* a, const char* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b)
-    if (asciiUpper(*a) != asciiUpper(*b)) return false;
-  return *a == *b;
-}
-
-bool before(const char* a, const char* b) {
-  while (*a != 0 && *a == *b) ++a, ++b;
-  return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
-}
-
 // The file of exactly this name, or -1.
 int exactly(const char* name) {
   for (int i = 0; i < kFiles; ++i)
     if (files[i].used && files[i].named && shared_host::sameText(files[i].name, name)) return i;
   return -1;
-}
-
-bool onlyDots(const char* name) {
-  for (; *name != 0; ++name)
-    if (*name != '.') return false;
-  return true;
 }
 
 // The slot is free once the file has left the directory and no handle is
@@ -60,7 +45,7 @@ int web_host::find(const char* name) {
   if (found >= 0) return found;
   for (int i = 0; i < kFiles; ++i) {
     if (!files[i].used || !files[i].named || !sameIgnoringCase(files[i].name, name)) continue;
-    if (found < 0 || before(files[i].name, files[found].name)) found = i;
+    if (found < 0 || comesBefore(files[i].name, files[found].name)) found = i;
   }
   return found;
 }

@@ -11,9 +11,10 @@
 #include "windows_host.h"
 
 using windows_host::dosErrorFromWindows;
-using windows_host::refuseIfScreenFile;
 using windows_host::kPathUnits;
 using windows_host::windowsPath;
+
+static_assert(kPathUnits * sizeof(wchar_t) <= host::kHostNameSize, "a path fits a host name");
 
 namespace {
 
@@ -63,19 +64,17 @@ HANDLE fileOf(uint16_t handle) {
   return files[handle - kFirstHandle];
 }
 
-// A disk file, not a directory, and, where `noReparsePoint`, not a link or
-// junction itself (a handle opened with FILE_FLAG_OPEN_REPARSE_POINT).
-bool isPlainFile(HANDLE file, bool noReparsePoint) {
+// A disk file, not a directory, nor a link or junction itself (a handle
+// opened with FILE_FLAG_OPEN_REPARSE_POINT).
+bool isPlainFile(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) return false;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-  return !(noReparsePoint && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
+  return !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
-// Keeps an opened file as a DOS handle when it is one that may be used so.
-bool keepIfPlainFile(HANDLE file, bool noReparsePoint, uint16_t& handle, uint16_t& error) {
-  if (file == INVALID_HANDLE_VALUE) return failWith(GetLastError(), error);
-  if (!isPlainFile(file, noReparsePoint)) {
+// Keeps a file just created as a DOS handle when it is one that may be used so.
+bool keepIfPlainFile(HANDLE file, uint16_t& handle, uint16_t& error) {
+  if (!isPlainFile(file)) {
     CloseHandle(file);
     error = kAccessDenied;
     return false;
@@ -86,9 +85,9 @@ bool keepIfPlainFile(HANDLE file, bool noReparsePoint, uint16_t& handle, uint16_
 const DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-HANDLE createAt(const wchar_t* path, DWORD disposition, DWORD flags) {
-  return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
-                     FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+wchar_t* pathOf(host::HostName& name) { return reinterpret_cast<wchar_t*>(name.bytes); }
+const wchar_t* pathOf(const host::HostName& name) {
+  return reinterpret_cast<const wchar_t*>(name.bytes);
 }
 
 }  // namespace
@@ -211,24 +210,95 @@ void windows_host::closeAllFiles() {
   }
 }
 
-// Function 3Dh: the name is followed as Windows follows it (a link to a
-// file reads that file); what is found must be a disk file.
-bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
-  wchar_t path[kPathUnits];
-  if (!windowsPath(name, path, error)) return false;
-  // No other program may write the file while it is read; one that has it
-  // open for writing already is let be, and the times tell what they can.
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
-    file = CreateFileW(path, GENERIC_READ, kShareReadWrite, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+// --- The steps of the file services by name ---------------------------------------
+
+bool host::hostName(const char* dosName, NameUse, HostName& name, uint16_t& error) {
+  return windowsPath(dosName, pathOf(name), error);
+}
+
+bool host::factsOf(uint16_t handle, FileFacts& facts) {
+  HANDLE file = fileOf(handle);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (file == nullptr || GetFileType(file) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(file, &info)) {
+    return false;
   }
-  if (!keepIfPlainFile(file, false, handle, error)) return false;
-  refuseIfScreenFile(file, name);
-  shared_host::keepSnapshot(handle);
+  facts.plainFile = !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  facts.reparsePoint = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  facts.length = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  facts.stamp = {};
+  stampOfFile(file, facts.stamp);
   return true;
 }
+
+void host::refuseIfScreenFile(uint16_t handle, const FileFacts&, const char* dosName) {
+  windows_host::refuseIfScreenFile(fileOf(handle), dosName);
+}
+
+// Function 3Dh: the name is followed as Windows follows it (a link to a
+// file reads that file).
+bool host::openToRead(const HostName& name, uint16_t& handle, uint16_t& error) {
+  // No other program may write the file while it is read; one that has it
+  // open for writing already is let be, and the times tell what they can.
+  HANDLE file = CreateFileW(pathOf(name), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
+    file = CreateFileW(pathOf(name), GENERIC_READ, kShareReadWrite, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (file == INVALID_HANDLE_VALUE) return failWith(GetLastError(), error);
+  return handleFrom(file, handle, error);
+}
+
+// The open's share mode keeps the writers out.
+void host::watchForWriters(uint16_t) {}
+
+// Function 5Bh: CREATE_NEW, which fails on anything at the name, a link
+// included.
+bool host::createNew(const HostName& name, uint16_t& handle, uint16_t& error) {
+  HANDLE file = CreateFileW(pathOf(name), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) return keepIfPlainFile(file, handle, error);
+  const DWORD failure = GetLastError();
+  if (failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS) {
+    error = kFileExists;
+    return false;
+  }
+  return failWith(failure, error);
+}
+
+// Of a link, the link's own attributes.
+bool host::plainEntryAt(const HostName& name) {
+  const DWORD attributes = GetFileAttributesW(pathOf(name));
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+bool host::closeHandle(uint16_t handle, uint16_t& error) {
+  HANDLE file = fileOf(handle);
+  if (file == nullptr) {
+    error = kInvalidHandle;
+    return false;
+  }
+  files[handle - kFirstHandle] = nullptr;
+  if (!CloseHandle(file)) return failWith(GetLastError(), error);
+  return true;
+}
+
+bool host::seek(uint16_t handle, SeekMethod method, int32_t offset, uint64_t& position,
+                uint16_t& error) {
+  HANDLE file = fileOf(handle);
+  if (file == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
+  const DWORD from = method == kSeekFromStart ? FILE_BEGIN : method == kSeekFromCurrent ? FILE_CURRENT : FILE_END;
+  LARGE_INTEGER distance, at;
+  distance.QuadPart = offset;
+  if (!SetFilePointerEx(file, distance, &at, from)) return failWith(GetLastError(), error);
+  position = static_cast<uint64_t>(at.QuadPart);
+  return true;
+}
+
+// Only disk files are given a handle here.
+bool host::isRegularFile(uint16_t) { return true; }
 
 namespace {
 
@@ -251,7 +321,7 @@ bool entrySpelling(const wchar_t* path, wchar_t* out) {
 
 // Opens the entry at a result's name as itself (a link as the link), for
 // `access`; error 2 when nothing is there, 5 for anything but a plain file.
-HANDLE openResultEntry(const wchar_t* path, DWORD access, BY_HANDLE_FILE_INFORMATION& info,
+HANDLE openEntryItself(const wchar_t* path, DWORD access, BY_HANDLE_FILE_INFORMATION& info,
                        uint16_t& error) {
   HANDLE file = CreateFileW(path, access | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -259,7 +329,7 @@ HANDLE openResultEntry(const wchar_t* path, DWORD access, BY_HANDLE_FILE_INFORMA
     failWith(GetLastError(), error);
     return file;
   }
-  if (!isPlainFile(file, true) || !GetFileInformationByHandle(file, &info)) {
+  if (!isPlainFile(file) || !GetFileInformationByHandle(file, &info)) {
     CloseHandle(file);
     error = kAccessDenied;
     return INVALID_HANDLE_VALUE;
@@ -268,37 +338,6 @@ HANDLE openResultEntry(const wchar_t* path, DWORD access, BY_HANDLE_FILE_INFORMA
 }
 
 }  // namespace
-
-// Function 5Bh: CREATE_NEW, which fails on anything at the name, a link
-// included.  A file there is "exists"; anything else is nothing to write
-// through.
-bool dosCreateNew(const char* name, uint16_t& handle, uint16_t& error) {
-  wchar_t path[kPathUnits];
-  if (!windowsPath(name, path, error)) return false;
-  HANDLE file = createAt(path, CREATE_NEW, 0);
-  if (file != INVALID_HANDLE_VALUE) return keepIfPlainFile(file, true, handle, error);
-  const DWORD failure = GetLastError();
-  if (failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS) {
-    const DWORD attributes = GetFileAttributesW(path);  // of a link, the link's own
-    const bool plain = attributes != INVALID_FILE_ATTRIBUTES &&
-                       !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
-    error = plain ? kFileExists : kAccessDenied;
-    return false;
-  }
-  return failWith(failure, error);
-}
-
-bool dosClose(uint16_t handle, uint16_t& error) {
-  HANDLE file = fileOf(handle);
-  if (file == nullptr) {
-    error = kInvalidHandle;
-    return false;
-  }
-  files[handle - kFirstHandle] = nullptr;
-  shared_host::forgetSnapshot(handle);
-  if (!CloseHandle(file)) return failWith(GetLastError(), error);
-  return true;
-}
 
 // Function 41h: the very entry that was checked is deleted, through its
 // handle; a link, a directory or a device is not.
@@ -310,28 +349,14 @@ bool dosDelete(const char* name, uint16_t& error) {
   if (file == INVALID_HANDLE_VALUE) return failWith(GetLastError(), error);
   bool deleted = false;
   DWORD failure = ERROR_ACCESS_DENIED;
-  if (isPlainFile(file, true)) {
-    refuseIfScreenFile(file, name);
+  if (isPlainFile(file)) {
+    windows_host::refuseIfScreenFile(file, name);
     FILE_DISPOSITION_INFO disposition = {TRUE};
     deleted = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
     if (!deleted) failure = GetLastError();
   }
   CloseHandle(file);
   return deleted || failWith(failure, error);
-}
-
-bool dosSeek(uint16_t handle, SeekMethod method, int32_t offset, uint32_t& position,
-             uint16_t& error) {
-  HANDLE file = fileOf(handle);
-  if (file == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
-  const DWORD from = method == kSeekFromStart ? FILE_BEGIN : method == kSeekFromCurrent ? FILE_CURRENT : FILE_END;
-  LARGE_INTEGER distance, at;
-  distance.QuadPart = offset;
-  if (!SetFilePointerEx(file, distance, &at, from)) return failWith(GetLastError(), error);
-  // A DOS position has 32 bits: a file beyond them reports the largest, so
-  // that its length reads as too big rather than as a failing seek.
-  position = at.QuadPart > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(at.QuadPart);
-  return true;
 }
 
 // The same file: the same volume serial number and file identifier,
@@ -357,9 +382,7 @@ bool dosIsSameFile(uint16_t handle, const char* name) {
 // The result is made under a name of its own, marked for deletion at once,
 // so that a run that ends without placing it (Ctrl-C, a kill) leaves
 // nothing; placing takes the mark off and moves it to its name with
-// MoveFileExW, which never replaces a file there.  The file the user allowed
-// to replace is moved aside through the handle that found it, the result
-// moved to the free name, and the old file deleted through that handle.
+// MoveFileExW, which never replaces a file there.
 
 namespace {
 
@@ -429,28 +452,8 @@ bool heldByHiddenEntry(const wchar_t* path) {
   return failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS;
 }
 
-void closeFound(ResultPlace& place) {
-  uint16_t ignored;
-  if (place.found != kNoHandle) dosClose(place.found, ignored);
-  place.found = kNoHandle;
-}
-
 bool oneNameWritable(const BY_HANDLE_FILE_INFORMATION& info) {
   return info.nNumberOfLinks == 1 && !(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
-}
-
-// Whether the file found at the name is still there and as it was (asked),
-// or still empty, writable and of one name (empty).
-bool stillFound(const ResultPlace& place, HANDLE found, const wchar_t* path, uint16_t& error) {
-  BY_HANDLE_FILE_INFORMATION info;
-  uint16_t ignored;
-  HANDLE named = openResultEntry(path, 0, info, ignored);
-  FileStamp now;
-  const bool same = named != INVALID_HANDLE_VALUE &&
-                    windows_host::sameFile(windows_host::identityOf(named), windows_host::identityOf(found)) &&
-                    stampOfFile(found, now);
-  if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
-  return shared_host::foundStillAllows(place, same, now, same && oneNameWritable(info), error);
 }
 
 bool moveToFreeName(const wchar_t* from, const wchar_t* to, uint16_t& error) {
@@ -465,14 +468,12 @@ bool moveToFreeName(const wchar_t* from, const wchar_t* to, uint16_t& error) {
 
 }  // namespace
 
-bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error) {
-  place.found = kNoHandle;
-  wchar_t path[kPathUnits];
-  if (!windowsPath(place.name, path, error)) return false;
+bool host::openResultEntry(const HostName& name, uint16_t& found, uint16_t& error) {
+  const wchar_t* path = pathOf(name);
   BY_HANDLE_FILE_INFORMATION info;
-  HANDLE file = openResultEntry(path, GENERIC_READ | DELETE, info, error);
+  HANDLE file = openEntryItself(path, GENERIC_READ | DELETE, info, error);
   if (file == INVALID_HANDLE_VALUE && error == kAccessDenied) {
-    file = openResultEntry(path, GENERIC_READ, info, error);  // it cannot be replaced then
+    file = openEntryItself(path, GENERIC_READ, info, error);  // it cannot be replaced then
   }
   if (file == INVALID_HANDLE_VALUE) {
     // Nothing opens there, yet something may hold the name: a link to
@@ -485,90 +486,109 @@ bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error) {
     error = kAccessDenied;  // a link that Wine shows as its target
     return false;
   }
-  refuseIfScreenFile(file, place.name);
-  length = info.nFileSizeHigh != 0 ? 0xFFFFFFFFu : info.nFileSizeLow;
-  place.foundStamp = {};
-  stampOfFile(file, place.foundStamp);
-  return handleFrom(file, place.found, error);
+  return handleFrom(file, found, error);
 }
 
-bool dosClearResultName(ResultPlace& place, uint16_t& error) {
-  HANDLE found = fileOf(place.found);
-  if (place.replaces != kReplacesEmpty || found == nullptr) return true;
+bool host::foundLength(uint16_t found, const HostName&, uint64_t& length, bool& oneNameWritable,
+                       uint16_t& error) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(found, &info)) return failWith(GetLastError(), error);
-  const uint64_t length = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  return shared_host::emptyFileMayGo(length, oneNameWritable(info), error);
+  if (!GetFileInformationByHandle(fileOf(found), &info)) return failWith(GetLastError(), error);
+  length = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  oneNameWritable = ::oneNameWritable(info);
+  return true;
 }
 
-bool dosCreateResult(ResultPlace& place, uint16_t& error) {
-  const unsigned long pid = GetCurrentProcessId();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (!shared_host::temporaryNameOf(place.name, pid, attempt, place.temporaryName, kTemporaryNameSize)) {
-      return failWith(ERROR_FILENAME_EXCED_RANGE, error);
+bool host::foundNow(uint16_t found, const HostName& name, FoundNow& now, uint16_t&) {
+  HANDLE file = fileOf(found);
+  BY_HANDLE_FILE_INFORMATION info;
+  uint16_t ignored;
+  HANDLE named = openEntryItself(pathOf(name), 0, info, ignored);
+  now.sameEntry = named != INVALID_HANDLE_VALUE &&
+                  windows_host::sameFile(windows_host::identityOf(named), windows_host::identityOf(file)) &&
+                  stampOfFile(file, now.stamp);
+  if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+  now.oneNameWritable = now.sameEntry && ::oneNameWritable(info);
+  return true;
+}
+
+// The DOS name: Windows finds the entry whatever its case.
+const char* host::temporaryBase(const char* dosName, const HostName&) { return dosName; }
+unsigned long host::processNumber() { return GetCurrentProcessId(); }
+const uint16_t host::kTemporaryNameTooLong = kPathNotFound;  // ERROR_FILENAME_EXCED_RANGE
+const uint16_t host::kTemporaryNamesTaken = kFileExists;
+
+bool host::createTemporary(const char* temporaryName, uint16_t& handle, uint16_t& error) {
+  wchar_t path[kPathUnits];
+  if (!windowsPath(temporaryName, path, error)) return false;
+  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE | DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD failure = GetLastError();
+    if (failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS) {
+      error = kFileExists;
+      return false;
     }
-    wchar_t path[kPathUnits];
-    if (!windowsPath(place.temporaryName, path, error)) return false;
-    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE | DELETE,
-                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      const DWORD failure = GetLastError();
-      if (failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS) continue;
-      return failWith(failure, error);
-    }
-    markForDeletion(file, true);  // until it is placed
-    return keepIfPlainFile(file, true, place.handle, error);
+    return failWith(failure, error);
   }
-  return failWith(ERROR_FILE_EXISTS, error);
+  markForDeletion(file, true);  // until it is placed
+  return keepIfPlainFile(file, handle, error);
 }
 
-bool dosPlaceResult(ResultPlace& place, uint16_t& error) {
-  HANDLE result = fileOf(place.handle);
+// From here on the result is kept, placed or not.
+bool host::keepResult(uint16_t handle, uint16_t& error) {
+  HANDLE result = fileOf(handle);
   if (result == nullptr) return failWith(ERROR_INVALID_HANDLE, error);
-  wchar_t temporary[kPathUnits], path[kPathUnits];
-  if (!windowsPath(place.temporaryName, temporary, error) || !windowsPath(place.name, path, error)) return false;
-  // From here on the result is kept, placed or not.
   if (!markForDeletion(result, false)) return failWith(GetLastError(), error);
-  HANDLE found = fileOf(place.found);
-  if (place.replaces == kReplacesNothing || found == nullptr) {
-    closeFound(place);
-    return moveToFreeName(temporary, path, error);
-  }
-  // Of the runs that asked about one file, the one that holds its lock
-  // replaces it while it is still that file; the others then find another.
+  return true;
+}
+
+// No signal removes the result by name: its deletion mark does.
+void host::holdEndingSignals() {}
+void host::releaseEndingSignals(bool) {}
+
+bool host::placeWithoutReplacing(const char* temporaryName, const HostName& name,
+                                 uint16_t& error) {
+  wchar_t temporary[kPathUnits];
+  return windowsPath(temporaryName, temporary, error) &&
+         moveToFreeName(temporary, pathOf(name), error);
+}
+
+bool host::lockFound(uint16_t found) {
   OVERLAPPED whole = {};
-  const bool locked = LockFileEx(found, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
-  bool placed = stillFound(place, found, path, error);
+  return LockFileEx(fileOf(found), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+void host::unlockFound(uint16_t found) {
+  OVERLAPPED whole = {};
+  UnlockFileEx(fileOf(found), 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+// The file the user allowed to replace is moved aside through the handle
+// that found it, the result moved to the free name, and the old file
+// deleted through that handle.
+bool host::replaceFound(uint16_t found, const char* temporaryName, const HostName& name,
+                        uint16_t& error) {
+  HANDLE file = fileOf(found);
+  wchar_t temporary[kPathUnits], path[kPathUnits], aside[kPathUnits];
+  if (!windowsPath(temporaryName, temporary, error)) return false;
+  wcscpy(path, pathOf(name));
   // The result takes the entry's own spelling (t.bin stays t.bin).
   wchar_t spelled[kPathUnits];
-  if (placed && entrySpelling(path, spelled)) wcscpy(path, spelled);
-  if (placed) {
-    wchar_t aside[kPathUnits];
-    const size_t n = wcslen(temporary);
-    placed = n + 5 < kPathUnits;
-    if (placed) {
-      wcscpy(aside, temporary);
-      wcscat(aside, L".OLD");
-      placed = renameByHandle(found, aside);
-      if (!placed) failWith(GetLastError(), error);
-    }
-    if (placed && !moveToFreeName(temporary, path, error)) {
-      renameByHandle(found, path);  // the old file back at its name
-      placed = false;
-    }
-    if (placed) markForDeletion(found, true);
+  if (entrySpelling(path, spelled)) wcscpy(path, spelled);
+  if (wcslen(temporary) + 5 >= kPathUnits) return false;
+  wcscpy(aside, temporary);
+  wcscat(aside, L".OLD");
+  if (!renameByHandle(file, aside)) return failWith(GetLastError(), error);
+  if (!moveToFreeName(temporary, path, error)) {
+    renameByHandle(file, path);  // the old file back at its name
+    return false;
   }
-  if (locked) UnlockFileEx(found, 0, MAXDWORD, MAXDWORD, &whole);
-  closeFound(place);
-  return placed;
+  markForDeletion(file, true);
+  return true;
 }
 
-bool dosDropResult(ResultPlace& place, uint16_t& error) {
-  closeFound(place);
-  HANDLE result = fileOf(place.handle);
-  const bool dropped = result != nullptr && markForDeletion(result, true);
-  const DWORD failure = GetLastError();
-  dosClose(place.handle, error);
-  return dropped || failWith(failure, error);
+bool host::removeTemporary(uint16_t handle, const char*, uint16_t& error) {
+  HANDLE result = fileOf(handle);
+  return (result != nullptr && markForDeletion(result, true)) || failWith(GetLastError(), error);
 }
