@@ -39,7 +39,7 @@ void identityOf(const struct stat& st, uint64_t* identity) {
 }
 
 void writeLine(int fd, const char* text) {
-  host::flushScreen();
+  shared_host::flushScreen();
   char line[16384];
   size_t n = 0;
   for (const char* p = text; *p != 0 && n + 2 < sizeof line; ++p) {

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "platform/shared/shared_host.h"
 #include "posix_host.h"
 
 namespace {
@@ -39,7 +40,7 @@ void onEndingSignal(int signalNumber) {
     return;
   }
   if (temporaryKept) unlink(temporaryPath);
-  posix_host::flushScreenFromSignal();
+  shared_host::writeScreenFromSignal();
   posix_host::restoreTerminal();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
@@ -62,7 +63,7 @@ void install(int signalNumber, void (*handler)(int), int flags) {
 void onStopSignal(int) {
   int savedErrno = errno;
   // A held screen stays held: the run may yet refuse to write into its file.
-  if (!posix_host::screenIsHeld()) posix_host::flushScreenFromSignal();
+  if (!host::screenIsHeld()) shared_host::writeScreenFromSignal();
   bool keyModeWasOn = posix_host::restoreTerminal();
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);

@@ -58,13 +58,10 @@ void posix_host::openStandardStreams() {
   errorFile = streamFile(STDERR_FILENO);
 }
 
-bool posix_host::screenIsHeld() { return outputFile.isFile; }
+bool host::screenIsHeld() { return outputFile.isFile; }
 
 void posix_host::refuseScreenFile(const struct stat& st, const char* name) {
-  const bool output = isStreamFile(outputFile, st);
-  if (!output && !isStreamFile(errorFile, st)) return;
-  if (output) redirectScreen(isStreamFile(errorFile, st) ? -1 : STDERR_FILENO);
-  shared_host::refuseScreenFile(name);
+  shared_host::refuseScreenFile(isStreamFile(outputFile, st), isStreamFile(errorFile, st), name);
 }
 
 bool host::screenIsTerminal() { return screenTerminal; }

@@ -45,33 +45,40 @@ bool findsRegularFile(const char* dosName);
 
 // At the end of the run, in this order: what the host still holds for files
 // is sent out (and its files closed), then all that waits for the screen is
-// written out, then the process ends with the exit code (the keyboard's
-// modes given back first).
+// written out (shared_host::finishScreen), then the process ends with the
+// exit code (the keyboard's modes given back first).
 void finishFiles();
-void finishScreen();
 [[noreturn]] void exitProcess(uint8_t exitCode);
 
 // --- Screen ----------------------------------------------------------------------
 
 // Whether the screen is a terminal or console (else a file or a pipe, which
-// the shared plain screen writes through putScreenBytes).
+// the shared plain screen writes through shared_host::putScreenBytes).
 bool screenIsTerminal();
+// Whether standard output is a regular file: its screen is held to the end.
+bool screenIsHeld();
 // Held around each screen call: a host whose Ctrl-C handler runs in another
 // thread writes the screen out under it.  Nothing where signals are blocked.
 void lockScreen();
 void unlockScreen();
+// Held around each write-out of the screen's buffer: a host whose signal
+// handlers write it out (shared_host::writeScreenFromSignal) blocks them.
+void holdSignals();
+void releaseSignals();
+// Writes `count` bytes of the screen's buffer to standard output or
+// standard error, as much of them as the stream takes (a screen gone loses
+// the rest).
+enum class ScreenStream { kOutput, kError };
+void writeScreen(ScreenStream stream, const char* bytes, size_t count);
 // The BIOS calls on a terminal (teletype 0Eh, set cursor 02h, write 09h);
 // a terminal of escape sequences has shared_host::terminalTeletype and its
-// like write them.
+// like write them (into the screen's buffer).
 void terminalTeletype(uint8_t character);
 void terminalSetCursor(uint8_t row, uint8_t column);
 void terminalWriteCharacter(uint8_t character);
-// Bytes for the screen, in order, in pieces of at most
-// shared_host::kLongestScreenPiece bytes, each to be written out whole.
-void putScreenBytes(const char* bytes, size_t count);
-// Writes out what waits for the screen; a held screen (one that is a
-// regular file) stays held.
-void flushScreen();
+// Writes out what the terminal calls hold of their own, beside the screen's
+// buffer (a console's characters); nothing for a terminal of escape sequences.
+void flushTerminal();
 
 // --- Keyboard --------------------------------------------------------------------
 

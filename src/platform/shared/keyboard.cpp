@@ -28,13 +28,13 @@ uint16_t biosReadKey() {
   host::awaitKey(true);
   uint16_t k;
   if (!host::keyboardIsTerminal()) {
-    host::flushScreen();
+    shared_host::flushScreen();
     k = lineKey();
   } else {
     // Key mode is on before the question shows, so an answer typed as soon
     // as it is seen does not appear on the screen.
     host::enterKeyMode();
-    host::flushScreen();
+    shared_host::flushScreen();
     k = host::terminalKey();
     host::leaveKeyMode();
   }

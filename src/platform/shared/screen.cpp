@@ -2,10 +2,8 @@
 // console, else the plain screen of a file or a pipe.
 #include "platform/platform.h"
 #include "platform/shared/host_adapter.h"
-#include "platform/shared/messages.h"
 #include "platform/shared/plain_screen.h"
 #include "platform/shared/shared_host.h"
-#include "platform/shared/text.h"
 
 namespace {
 
@@ -34,9 +32,4 @@ void biosWriteCharacter(uint8_t character, uint8_t /*attribute*/) {
   Held held;
   if (host::screenIsTerminal()) host::terminalWriteCharacter(character);
   else shared_host::plainWriteCharacter(character);
-}
-
-void shared_host::refuseScreenFile(const char* name) {
-  showText(name);
-  endWithText(host_messages::kScreenIsFile);
 }

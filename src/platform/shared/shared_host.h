@@ -43,10 +43,30 @@ int nextKeyboardByte(int timeoutMs);
 // The scan code of the PC key (US layout) that gives an ASCII byte, or 0.
 uint8_t usScanCodeOf(uint8_t character);
 
+// --- screen_buffer.cpp: the screen's bytes on their way out --------------------
+
+// The longest piece that putScreenBytes takes at once.
+const size_t kLongestScreenPiece = 32;
+// Bytes for the screen, in order, in pieces of at most kLongestScreenPiece
+// bytes, each to be written out whole.
+void putScreenBytes(const char* bytes, size_t count);
+// Writes out what waits for the screen; a held screen (one that is a
+// regular file) stays held.
+void flushScreen();
+// At the end of the run: all that waits for the screen is written out.
+void finishScreen();
+// From a signal handler (async-signal-safe when host::writeScreen is): the
+// bytes that wait are written out, a held screen's too.
+void writeScreenFromSignal();
+
+// Ends the run, exit code 1, when the file found at `name` is where standard
+// output (`output`) or standard error (`error`) goes: the screen goes to
+// standard error when that is another file or a terminal, otherwise nowhere;
+// nothing has been written into the file.  Returns when it is neither.
+void refuseScreenFile(bool output, bool error, const char* name);
+
 // --- terminal_screen.cpp: the screen on a terminal of escape sequences --------
 
-// The longest piece that the shared host gives host::putScreenBytes at once.
-const size_t kLongestScreenPiece = 32;
 // The BIOS calls on such a terminal.
 void terminalTeletype(uint8_t character);
 void terminalSetCursor(uint8_t row, uint8_t column);
@@ -62,12 +82,6 @@ void forgetSnapshot(uint16_t handle);
 // has none), and its length then.
 bool unchangedSinceOpen(uint16_t handle);
 bool lengthAtOpen(uint16_t handle, uint64_t& length);
-
-// Ends the run, exit code 1: the file found at `name` is where standard
-// output or standard error goes.  The host has sent the screen elsewhere
-// first (standard error when that is another file or a console, otherwise
-// nowhere); nothing has been written into the file.
-[[noreturn]] void refuseScreenFile(const char* name);
 
 // --- results.cpp: the rules of a result's name ----------------------------------
 

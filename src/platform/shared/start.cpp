@@ -22,7 +22,7 @@ host::Arguments arguments = {0, nullptr, true, false};
   if (!host::screenIsTerminal()) host_arguments::endHelpLine();
   host::finishFiles();
   commands::addHelpLines(exitCode);
-  host::finishScreen();
+  shared_host::finishScreen();
   commands::addFailureHint(exitCode);
   host::exitProcess(exitCode);
 }

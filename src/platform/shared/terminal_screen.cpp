@@ -3,7 +3,7 @@
 // character in the normal rendition, each byte its code page 437 glyph in
 // UTF-8, and only the four teletype controls sent as controls, so nothing
 // the program shows can form an escape sequence.  Each piece (a glyph, a
-// control, a cursor movement) goes to host::putScreenBytes whole.
+// control, a cursor movement) goes to shared_host::putScreenBytes whole.
 #include "platform/shared/cp437.h"
 #include "platform/shared/host_adapter.h"
 #include "platform/shared/shared_host.h"
@@ -35,7 +35,7 @@ struct Piece {
     text("\x1b[m");
     normalRendition = true;
   }
-  ~Piece() { host::putScreenBytes(bytes, length); }
+  ~Piece() { shared_host::putScreenBytes(bytes, length); }
 
   void put(char c) { bytes[length++] = c; }
   void text(const char* t) {

@@ -46,7 +46,7 @@ bool identityAt(const wchar_t* path, uint64_t* identity, DWORD& attributes) {
 }
 
 void writeLine(DWORD which, const char* text) {
-  host::flushScreen();
+  shared_host::flushScreen();
   HANDLE out = GetStdHandle(which);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
   static wchar_t units[8192];

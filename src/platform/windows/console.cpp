@@ -54,7 +54,7 @@ bool consoleIsOurOwn() {
 // would read as success.)
 BOOL WINAPI onControlEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  host::finishScreen();
+  shared_host::finishScreen();
   windows_host::restoreConsole();
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
@@ -75,15 +75,11 @@ void windows_host::findStandardHandles() {
 
 bool host::screenIsTerminal() { return screenConsole; }
 bool host::keyboardIsTerminal() { return keyboardConsole; }
-bool windows_host::screenIsHeld() { return outputFile.known; }
+bool host::screenIsHeld() { return outputFile.known; }
 
 void windows_host::refuseIfScreenFile(HANDLE file, const char* name) {
   const FileIdentity found = identityOf(file);
-  const bool output = sameFile(outputFile, found);
-  const bool error = sameFile(errorFile, found);
-  if (!output && !error) return;
-  if (output) redirectScreen(error ? nullptr : GetStdHandle(STD_ERROR_HANDLE));
-  shared_host::refuseScreenFile(name);
+  shared_host::refuseScreenFile(sameFile(outputFile, found), sameFile(errorFile, found), name);
 }
 HANDLE windows_host::screenHandle() { return screen; }
 HANDLE windows_host::keyboardHandle() { return keyboard; }
@@ -109,7 +105,7 @@ void windows_host::restoreConsole() {
 void windows_host::holdOwnConsoleWindow() {
   if (!keyboardConsole || !consoleIsOurOwn()) return;
   shared_host::showText(host_messages::kCloseWindow);
-  host::flushScreen();
+  shared_host::flushScreen();
   host::enterKeyMode();
   for (;;) {
     INPUT_RECORD record;

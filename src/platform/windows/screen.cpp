@@ -7,35 +7,20 @@
 // width.  Anywhere else (a file, a pipe) the shared plain screen writes the
 // bytes that the Linux host writes off a terminal.
 //
-// Text waits in a buffer until a control, a cursor call, a key read or the
-// end; the Ctrl-C handler's thread may write it out, so it is kept under a
-// lock.  A screen that is a disk file is held until the end of the run: the
-// run may yet find that the file is its input or a result's file, and then
-// writes nothing into it.
+// On a console, text waits in a buffer of its own until a control, a cursor
+// call, a key read or the end; the Ctrl-C handler's thread may write it out,
+// so the screen is kept under a lock.
 #include "platform/platform.h"
 #include "platform/shared/cp437.h"
-#include "platform/shared/plain_screen.h"
 #include "windows_host.h"
 
 using windows_host::screenHandle;
-using host::screenIsTerminal;
 
 namespace {
 
 SRWLOCK lock = SRWLOCK_INIT;
 
-struct Locked {
-  Locked() { host::lockScreen(); }
-  ~Locked() { host::unlockScreen(); }
-};
-
 const unsigned kColumns = 80;
-
-// Off a console: UTF-8 bytes for WriteFile, and where they go.
-char bytes[32768];                 // a converting run's whole screen, when held
-const size_t kFlushSize = 4096;    // written out at this much when not held
-size_t byteCount = 0;
-HANDLE target = INVALID_HANDLE_VALUE;  // standard output until redirected
 
 // On a console: UTF-16 units for WriteConsoleW.
 wchar_t units[1024];
@@ -44,18 +29,6 @@ size_t unitCount = 0;
 // The teletype's column; taken from the console at the first output.
 unsigned column = 0;
 bool columnKnown = false;
-
-void writeOutBytes() {
-  if (target == INVALID_HANDLE_VALUE) target = screenHandle();
-  size_t done = 0;
-  while (target != nullptr && done < byteCount) {
-    DWORD n = 0;
-    if (!WriteFile(target, bytes + done, static_cast<DWORD>(byteCount - done), &n, nullptr) || n == 0)
-      break;  // the screen is gone; what it would have shown is lost
-    done += n;
-  }
-  byteCount = 0;
-}
 
 void writeUnits() {
   if (unitCount == 0) return;
@@ -123,42 +96,29 @@ void consoleTeletype(uint8_t character) {
   }
 }
 
-void finishLocked() {
-  if (screenIsTerminal()) {
-    writeUnits();
-  } else {
-    shared_host::plainFlushPage();
-    writeOutBytes();
-  }
-}
-
 }  // namespace
 
-void host::putScreenBytes(const char* data, size_t count) {
-  const size_t size = windows_host::screenIsHeld() ? sizeof bytes : kFlushSize;
-  for (size_t i = 0; i < count; ++i) {
-    if (byteCount == size) writeOutBytes();
-    bytes[byteCount++] = data[i];
+// Off a console: the shared host's buffer of UTF-8 bytes.
+void host::writeScreen(ScreenStream stream, const char* bytes, size_t count) {
+  const HANDLE target = stream == ScreenStream::kError ? GetStdHandle(STD_ERROR_HANDLE) : screenHandle();
+  size_t done = 0;
+  while (target != nullptr && done < count) {
+    DWORD n = 0;
+    if (!WriteFile(target, bytes + done, static_cast<DWORD>(count - done), &n, nullptr) || n == 0)
+      break;  // the screen is gone; what it would have shown is lost
+    done += n;
   }
 }
 
-void host::flushScreen() {
-  Locked held;
-  if (!windows_host::screenIsHeld()) finishLocked();
-}
-
-void host::finishScreen() {
-  Locked held;
-  finishLocked();
-}
-
-void windows_host::redirectScreen(HANDLE handle) {
-  Locked held;
-  target = handle;
-}
+void host::flushTerminal() { writeUnits(); }
 
 void host::lockScreen() { AcquireSRWLockExclusive(&lock); }
 void host::unlockScreen() { ReleaseSRWLockExclusive(&lock); }
+
+// The Ctrl-C handler's thread is kept off by the lock: no signal writes the
+// screen out.
+void host::holdSignals() {}
+void host::releaseSignals() {}
 
 void host::terminalTeletype(uint8_t character) { consoleTeletype(character); }
 

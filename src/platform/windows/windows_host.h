@@ -19,8 +19,6 @@ namespace windows_host {
 // normal colours, and which files standard output and error are; installs
 // the Ctrl-C handler.  Called first at start-up (host::start).
 void findStandardHandles();
-// Standard output is a disk file: the screen is held until the end.
-bool screenIsHeld();
 HANDLE screenHandle();
 HANDLE keyboardHandle();
 WORD normalAttributes();  // attribute 7: the colours the console had at the start
@@ -36,14 +34,9 @@ void restoreConsole();
 void holdOwnConsoleWindow();
 
 // Ends the run when `file`, found at `name`, is where standard output or
-// standard error goes: a run never writes its screen into its input or a
-// result.  The screen then goes to standard error when that is another
-// file or a console, otherwise nowhere.
+// standard error goes (shared_host::refuseScreenFile): a run never writes
+// its screen into its input or a result.
 void refuseIfScreenFile(HANDLE file, const char* name);
-
-// --- screen.cpp ----------------------------------------------------------------
-// Sends the screen's bytes to `handle` from now on (null: nowhere).
-void redirectScreen(HANDLE handle);
 
 // --- keyboard.cpp --------------------------------------------------------------
 // The key of an input event that a key press sends, or false for one that
