@@ -61,5 +61,3 @@ uint16_t host::terminalKey() { return shared_host::terminalKey(); }
 uint8_t host::scanCodeOf(uint8_t c) { return shared_host::usScanCodeOf(c); }
 
 void host::awaitKey(bool awaiting) { posix_host::setAwaitingKey(awaiting); }
-
-void host::leaveKeyMode() { posix_host::restoreTerminal(); }

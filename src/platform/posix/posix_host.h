@@ -24,12 +24,6 @@ void openStandardStreams();
 // run never writes its screen into its input or a result.
 void refuseScreenFile(const struct stat& st, const char* name);
 
-// Key mode of the keyboard's terminal (host::enterKeyMode): non-canonical,
-// no echo, signals kept.  restoreTerminal puts back the modes found when key
-// mode was first entered; async-signal-safe and idempotent.  Returns whether
-// key mode was on.
-bool restoreTerminal();
-
 // --- signals.cpp -------------------------------------------------------------
 void installSignalHandlers();
 // While a key is awaited, a hang-up (SIGHUP) does not end the run: it

@@ -41,7 +41,7 @@ void onEndingSignal(int signalNumber) {
   }
   if (temporaryKept) unlink(temporaryPath);
   shared_host::writeScreenFromSignal();
-  posix_host::restoreTerminal();
+  shared_host::leaveKeyMode();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
   unblock(signalNumber);
@@ -64,12 +64,12 @@ void onStopSignal(int) {
   int savedErrno = errno;
   // A held screen stays held: the run may yet refuse to write into its file.
   if (!host::screenIsHeld()) shared_host::writeScreenFromSignal();
-  bool keyModeWasOn = posix_host::restoreTerminal();
+  bool keyModeWasOn = shared_host::leaveKeyMode();
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   unblock(SIGTSTP);  // stops here until SIGCONT
   install(SIGTSTP, onStopSignal, SA_RESTART);
-  if (keyModeWasOn) host::enterKeyMode();
+  if (keyModeWasOn) shared_host::enterKeyMode();
   errno = savedErrno;
 }
 

@@ -45,8 +45,9 @@ bool findsRegularFile(const char* dosName);
 
 // At the end of the run, in this order: what the host still holds for files
 // is sent out (and its files closed), then all that waits for the screen is
-// written out (shared_host::finishScreen), then the process ends with the
-// exit code (the keyboard's modes given back first).
+// written out (shared_host::finishScreen), then the keyboard's modes are
+// given back (shared_host::leaveKeyMode), then the process ends with the
+// exit code.
 void finishFiles();
 [[noreturn]] void exitProcess(uint8_t exitCode);
 
@@ -86,10 +87,13 @@ bool keyboardIsTerminal();
 // Around the whole key read: on Linux a hang-up while a key is awaited ends
 // the keyboard input rather than the run.
 void awaitKey(bool awaiting);
-// The terminal's key mode (no echo, every key as typed), on only while a key
-// is awaited, and the modes found given back.
-void enterKeyMode();
-void leaveKeyMode();
+// The keyboard terminal's modes found and kept, to be given back (false
+// when it has none); its key mode (no echo, every key as typed) set from
+// them; the modes found given back, also from a signal handler or the
+// Ctrl-C handler's thread (shared_host::enterKeyMode keeps the rule).
+bool findKeyboardModes();
+bool setKeyMode();
+void restoreKeyboardModes();
 // One key from the terminal, the PC's scan code high and the character low;
 // a terminal that can give no more keys ends the run through
 // shared_host::noKeyCanCome().  A terminal that sends bytes and escape

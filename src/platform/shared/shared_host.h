@@ -22,6 +22,13 @@ namespace shared_host {
 
 // --- keyboard.cpp ---------------------------------------------------------------
 
+// The keyboard's key mode (host::setKeyMode), on only while a key is
+// awaited.  leaveKeyMode gives back the modes found as key mode was first
+// entered, and says whether it was on: async-signal-safe and idempotent
+// where host::restoreKeyboardModes is.
+void enterKeyMode();
+bool leaveKeyMode();
+
 // The keyboard input has ended (end of a pipe or file, a terminal hung up):
 // the run ends with its message and exit code 1, and the question being
 // asked is not taken as answered.
@@ -30,6 +37,23 @@ namespace shared_host {
 // as when typed on the keypad with Alt, so the program takes them as
 // characters).
 uint16_t byteKey(uint8_t character);
+
+// --- console_keys.cpp: a console's key presses as keys -----------------------------
+
+// A key event of a console, as its host reads it.
+struct ConsoleKeyEvent {
+  bool pressed;        // a key pressed, not released
+  bool modifier;       // Shift, Ctrl, Alt, a lock or a system key alone
+  bool escape;         // the Esc key
+  uint8_t name;        // the key's digit or capital letter ('0'-'9', 'A'-'Z'), else 0
+  uint8_t scan;        // the PC's scan code of the key, 0 for none
+  uint16_t character;  // the UTF-16 unit that it types, 0 for none
+  bool alt;            // Alt held (not AltGr, which types characters)
+  bool shift;          // Shift held
+};
+// The PC's key of the event, or false for one that gives the program no key
+// (a key released, Shift alone, a character that code page 437 lacks).
+bool keyOfConsoleEvent(const ConsoleKeyEvent& event, uint16_t& key);
 
 // --- terminal_keys.cpp: a terminal's bytes as keys --------------------------------
 

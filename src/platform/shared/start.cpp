@@ -24,6 +24,7 @@ host::Arguments arguments = {0, nullptr, true, false};
   commands::addHelpLines(exitCode);
   shared_host::finishScreen();
   commands::addFailureHint(exitCode);
+  shared_host::leaveKeyMode();
   host::exitProcess(exitCode);
 }
 

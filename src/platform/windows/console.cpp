@@ -23,9 +23,8 @@ windows_host::FileIdentity streamFile(HANDLE handle) {
   return windows_host::identityOf(handle);
 }
 
-bool modeSaved = false;
+// The mode found, given back after key mode.
 DWORD originalMode = 0;
-volatile LONG keyModeOn = 0;
 
 bool isConsole(HANDLE handle) {
   DWORD mode;
@@ -55,7 +54,7 @@ bool consoleIsOurOwn() {
 BOOL WINAPI onControlEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   shared_host::finishScreen();
-  windows_host::restoreConsole();
+  shared_host::leaveKeyMode();
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
@@ -85,34 +84,25 @@ HANDLE windows_host::screenHandle() { return screen; }
 HANDLE windows_host::keyboardHandle() { return keyboard; }
 WORD windows_host::normalAttributes() { return normalColours; }
 
-void host::enterKeyMode() {
-  if (!keyboardConsole || keyModeOn) return;
-  if (!modeSaved && GetConsoleMode(keyboard, &originalMode)) modeSaved = true;
-  if (!modeSaved) return;
+bool host::findKeyboardModes() { return GetConsoleMode(keyboard, &originalMode) != 0; }
+
+bool host::setKeyMode() {
   // Keys as input events (not as the escape sequences of virtual terminal
   // input), Ctrl-C as Ctrl-C; no line editing, no echo.
   DWORD mode = originalMode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
   mode |= ENABLE_PROCESSED_INPUT;
-  if (SetConsoleMode(keyboard, mode)) InterlockedExchange(&keyModeOn, 1);
+  return SetConsoleMode(keyboard, mode) != 0;
 }
 
-void windows_host::restoreConsole() {
-  if (InterlockedExchange(&keyModeOn, 0) == 0) return;
-  SetConsoleMode(keyboard, originalMode);
-}
+void host::restoreKeyboardModes() { SetConsoleMode(keyboard, originalMode); }
 
 // Asked as the run ends, when the window would close.
 void windows_host::holdOwnConsoleWindow() {
   if (!keyboardConsole || !consoleIsOurOwn()) return;
   shared_host::showText(host_messages::kCloseWindow);
   shared_host::flushScreen();
-  host::enterKeyMode();
-  for (;;) {
-    INPUT_RECORD record;
-    DWORD count = 0;
-    uint16_t key;
-    if (!ReadConsoleInputW(keyboard, &record, 1, &count) || count == 0) break;
-    if (record.EventType == KEY_EVENT && keyOfEvent(record.Event.KeyEvent, key)) break;
-  }
-  restoreConsole();
+  shared_host::enterKeyMode();
+  uint16_t key;
+  readConsoleKey(key);
+  shared_host::leaveKeyMode();
 }

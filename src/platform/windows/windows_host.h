@@ -23,12 +23,6 @@ HANDLE screenHandle();
 HANDLE keyboardHandle();
 WORD normalAttributes();  // attribute 7: the colours the console had at the start
 
-// The keyboard's console mode while a key is awaited (host::enterKeyMode):
-// every key an input event, Ctrl-C still Ctrl-C.  restoreConsole puts back
-// the mode found when key mode was first entered; also from the Ctrl-C
-// handler.
-void restoreConsole();
-
 // Before the window of a console opened for this program alone (by
 // Explorer) closes, the user may read it: waits for a key.
 void holdOwnConsoleWindow();
@@ -39,9 +33,9 @@ void holdOwnConsoleWindow();
 void refuseIfScreenFile(HANDLE file, const char* name);
 
 // --- keyboard.cpp --------------------------------------------------------------
-// The key of an input event that a key press sends, or false for one that
-// gives the program no key (a key released, Shift alone).
-bool keyOfEvent(const KEY_EVENT_RECORD& event, uint16_t& key);
+// The next key pressed on the keyboard's console; false when the console
+// can give no more.
+bool readConsoleKey(uint16_t& key);
 
 // --- dos_errors.cpp ------------------------------------------------------------
 uint16_t dosErrorFromWindows(DWORD error);
