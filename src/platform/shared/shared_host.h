@@ -89,6 +89,20 @@ void writeScreenFromSignal();
 // nothing has been written into the file.  Returns when it is neither.
 void refuseScreenFile(bool output, bool error, const char* name);
 
+// --- teletype.cpp: the teletype's column on a terminal or a console ----------------
+
+// The PC's screen is 80 columns wide, whatever the terminal's width.
+const unsigned kScreenColumns = 80;
+// What the teletype does with a byte, the column it keeps moved on: nothing
+// (a backspace at column 0), the byte sent as the control it is (bell,
+// backspace, carriage return, a line feed at a line's start), one row down
+// in the same column (a line feed within a line), the byte's glyph, or the
+// glyph and then the next row's start (behind the last column).
+enum class TeletypeStep { kNothing, kControl, kLineDown, kGlyph, kGlyphThenNextRow };
+TeletypeStep teletypeStep(uint8_t character);
+// The column after the cursor is set, or as a console finds it at the start.
+void setTeletypeColumn(unsigned column);
+
 // --- terminal_screen.cpp: the screen on a terminal of escape sequences --------
 
 // The BIOS calls on such a terminal.

@@ -12,6 +12,7 @@
 // so the screen is kept under a lock.
 #include "platform/platform.h"
 #include "platform/shared/cp437.h"
+#include "platform/shared/shared_host.h"
 #include "windows_host.h"
 
 using windows_host::screenHandle;
@@ -20,14 +21,12 @@ namespace {
 
 SRWLOCK lock = SRWLOCK_INIT;
 
-const unsigned kColumns = 80;
-
 // On a console: UTF-16 units for WriteConsoleW.
 wchar_t units[1024];
 size_t unitCount = 0;
 
-// The teletype's column; taken from the console at the first output.
-unsigned column = 0;
+// The teletype's column (teletype.cpp) is taken from the console at the
+// first output.
 bool columnKnown = false;
 
 void writeUnits() {
@@ -52,10 +51,11 @@ void moveCursor(SHORT x, SHORT y) {
   SetConsoleCursorPosition(screenHandle(), at);
 }
 
-// LF: one row down in the same column, scrolling at the bottom.
-void lineFeed() {
+// LF within a line: one row down in the same column, scrolling at the
+// bottom.
+void lineDown() {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (column == 0 || !cursorNow(info)) {
+  if (!cursorNow(info)) {
     putUnit(L'\n');
     return;
   }
@@ -69,28 +69,23 @@ void lineFeed() {
 }
 
 void consoleTeletype(uint8_t character) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
   if (!columnKnown) {
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (cursorNow(info)) column = static_cast<unsigned>(info.dwCursorPosition.X) % kColumns;
+    if (cursorNow(info)) shared_host::setTeletypeColumn(info.dwCursorPosition.X % shared_host::kScreenColumns);
     columnKnown = true;
   }
-  switch (character) {
-    case 0x07: putUnit(L'\a'); break;
-    case 0x08:
-      if (column > 0) --column, putUnit(L'\b');
-      break;
-    case 0x0A: lineFeed(); break;
-    case 0x0D: putUnit(L'\r'), column = 0; break;
-    default:
-      putUnit(static_cast<wchar_t>(shared_host::cp437CodePoint(character)));
-      if (++column == kColumns) {
-        // A console 80 columns wide has gone to the next row by itself.
-        CONSOLE_SCREEN_BUFFER_INFO info;
-        if (cursorNow(info) && info.dwCursorPosition.X != 0) {
-          putUnit(L'\r');
-          putUnit(L'\n');
-        }
-        column = 0;
+  const wchar_t glyph = static_cast<wchar_t>(shared_host::cp437CodePoint(character));
+  switch (shared_host::teletypeStep(character)) {
+    case shared_host::TeletypeStep::kNothing: break;
+    case shared_host::TeletypeStep::kControl: putUnit(static_cast<wchar_t>(character)); break;
+    case shared_host::TeletypeStep::kLineDown: lineDown(); break;
+    case shared_host::TeletypeStep::kGlyph: putUnit(glyph); break;
+    case shared_host::TeletypeStep::kGlyphThenNextRow:
+      putUnit(glyph);
+      // A console 80 columns wide has gone to the next row by itself.
+      if (cursorNow(info) && info.dwCursorPosition.X != 0) {
+        putUnit(L'\r');
+        putUnit(L'\n');
       }
       break;
   }
@@ -122,11 +117,11 @@ void host::releaseSignals() {}
 
 void host::terminalTeletype(uint8_t character) { consoleTeletype(character); }
 
-void host::terminalSetCursor(uint8_t row, uint8_t column_) {
+void host::terminalSetCursor(uint8_t row, uint8_t column) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!cursorNow(info)) return;
-  moveCursor(column_, static_cast<SHORT>(info.srWindow.Top + row));
-  column = column_;
+  moveCursor(column, static_cast<SHORT>(info.srWindow.Top + row));
+  shared_host::setTeletypeColumn(column);
   columnKnown = true;
 }
 
