@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "platform/shared/shared_host.h"
 #include "posix_host.h"
 
 namespace {
@@ -47,10 +46,5 @@ void host::releaseSignals() { posix_host::restoreSignalMask(savedMask); }
 void host::lockScreen() {}
 void host::unlockScreen() {}
 
-void host::terminalTeletype(uint8_t character) { shared_host::terminalTeletype(character); }
-
-void host::terminalSetCursor(uint8_t row, uint8_t column) { shared_host::terminalSetCursor(row, column); }
-
-void host::terminalWriteCharacter(uint8_t character) { shared_host::terminalWriteCharacter(character); }
-
-void host::flushTerminal() {}
+// A terminal takes escape sequences and sends bytes.
+const host::Console* host::console() { return nullptr; }

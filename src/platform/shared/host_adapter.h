@@ -71,15 +71,23 @@ void releaseSignals();
 // the rest).
 enum class ScreenStream { kOutput, kError };
 void writeScreen(ScreenStream stream, const char* bytes, size_t count);
-// The BIOS calls on a terminal (teletype 0Eh, set cursor 02h, write 09h);
-// a terminal of escape sequences has shared_host::terminalTeletype and its
-// like write them (into the screen's buffer).
-void terminalTeletype(uint8_t character);
-void terminalSetCursor(uint8_t row, uint8_t column);
-void terminalWriteCharacter(uint8_t character);
-// Writes out what the terminal calls hold of their own, beside the screen's
-// buffer (a console's characters); nothing for a terminal of escape sequences.
-void flushTerminal();
+// A console that the host writes and reads through calls of its own
+// (Windows'), or null: a terminal that takes escape sequences and sends its
+// keys as bytes (Linux's), which the shared host writes into the screen's
+// buffer (shared_host::terminalTeletype and its like) and reads through
+// readKeyboard (shared_host::terminalKey).
+struct Console {
+  // The BIOS calls on the console (teletype 0Eh, set cursor 02h, write 09h).
+  void (*teletype)(uint8_t character);
+  void (*setCursor)(uint8_t row, uint8_t column);
+  void (*writeCharacter)(uint8_t character);
+  // Writes out what these calls hold of their own, beside the screen's buffer.
+  void (*flush)();
+  // One key, the PC's scan code high and the character low; a console that
+  // can give no more keys ends the run through shared_host::noKeyCanCome().
+  uint16_t (*key)();
+};
+const Console* console();
 
 // --- Keyboard --------------------------------------------------------------------
 
@@ -94,11 +102,6 @@ void awaitKey(bool awaiting);
 bool findKeyboardModes();
 bool setKeyMode();
 void restoreKeyboardModes();
-// One key from the terminal, the PC's scan code high and the character low;
-// a terminal that can give no more keys ends the run through
-// shared_host::noKeyCanCome().  A terminal that sends bytes and escape
-// sequences has shared_host::terminalKey() read them (from readKeyboard).
-uint16_t terminalKey();
 // Bytes from the keyboard into `buffer` (at most `size`) within `timeoutMs`
 // (forever when negative): how many, 0 when none came in time, -1 when none
 // can ever come (the end of the input, a terminal hung up).  A keyboard that

@@ -56,7 +56,7 @@ uint16_t biosReadKey() {
     // as it is seen does not appear on the screen.
     shared_host::enterKeyMode();
     shared_host::flushScreen();
-    k = host::terminalKey();
+    k = host::console() != nullptr ? host::console()->key() : shared_host::terminalKey();
     shared_host::leaveKeyMode();
   }
   host::awaitKey(false);

@@ -44,6 +44,10 @@ void writeBuffer() {
   used = 0;
 }
 
+void flushConsole() {
+  if (host::screenIsTerminal() && host::console() != nullptr) host::console()->flush();
+}
+
 void writeOut() {
   shared_host::plainFlushPage();
   if (used == 0) return;
@@ -68,13 +72,13 @@ void shared_host::putScreenBytes(const char* bytes, size_t count) {
 void shared_host::flushScreen() {
   Held held;
   if (host::screenIsHeld()) return;
-  if (host::screenIsTerminal()) host::flushTerminal();
+  flushConsole();
   writeOut();
 }
 
 void shared_host::finishScreen() {
   Held held;
-  if (host::screenIsTerminal()) host::flushTerminal();
+  flushConsole();
   writeOut();
 }
 

@@ -26,7 +26,6 @@ void host::awaitKey(bool /*awaiting*/) {}
 bool host::findKeyboardModes() { return false; }
 bool host::setKeyMode() { return false; }
 void host::restoreKeyboardModes() {}
-uint16_t host::terminalKey() { return shared_host::terminalKey(); }
 
 // All the answers are there at once: the rest of them, or -1 at their end.
 int host::readKeyboard(uint8_t* buffer, size_t size, int /*timeoutMs*/) {

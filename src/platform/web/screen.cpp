@@ -4,7 +4,6 @@
 // shared host's buffer goes to the JavaScript face in pieces; it joins them
 // into the run's screen.
 #include "platform/shared/host_adapter.h"
-#include "platform/shared/shared_host.h"
 #include "web_host.h"
 
 WEB_IMPORT(screenOut) void screenOut(const char* bytes, uint32_t count);
@@ -18,11 +17,8 @@ void host::unlockScreen() {}
 void host::holdSignals() {}
 void host::releaseSignals() {}
 
-// Never called: the screen is no terminal.
-void host::terminalTeletype(uint8_t character) { shared_host::terminalTeletype(character); }
-void host::terminalSetCursor(uint8_t row, uint8_t column) { shared_host::terminalSetCursor(row, column); }
-void host::terminalWriteCharacter(uint8_t character) { shared_host::terminalWriteCharacter(character); }
-void host::flushTerminal() {}
+// No console: the screen and the keyboard are no terminals either.
+const host::Console* host::console() { return nullptr; }
 
 void host::writeScreen(ScreenStream /*stream*/, const char* bytes, size_t count) {
   screenOut(bytes, static_cast<uint32_t>(count));

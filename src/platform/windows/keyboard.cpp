@@ -68,7 +68,7 @@ bool windows_host::readConsoleKey(uint16_t& k) {
   }
 }
 
-uint16_t host::terminalKey() {
+uint16_t windows_host::consoleKey() {
   uint16_t k;
   if (!windows_host::readConsoleKey(k)) {
     shared_host::leaveKeyMode();

@@ -71,7 +71,9 @@ void lineDown() {
 void consoleTeletype(uint8_t character) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!columnKnown) {
-    if (cursorNow(info)) shared_host::setTeletypeColumn(info.dwCursorPosition.X % shared_host::kScreenColumns);
+    if (cursorNow(info)) {
+      shared_host::setTeletypeColumn(info.dwCursorPosition.X % shared_host::kScreenColumns);
+    }
     columnKnown = true;
   }
   const wchar_t glyph = static_cast<wchar_t>(shared_host::cp437CodePoint(character));
@@ -91,6 +93,26 @@ void consoleTeletype(uint8_t character) {
   }
 }
 
+void setCursor(uint8_t row, uint8_t column) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!cursorNow(info)) return;
+  moveCursor(column, static_cast<SHORT>(info.srWindow.Top + row));
+  shared_host::setTeletypeColumn(column);
+  columnKnown = true;
+}
+
+// The cell at the cursor gets the glyph and the console's normal colours;
+// the cursor stays.
+void writeCharacter(uint8_t character) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!cursorNow(info)) return;
+  const wchar_t glyph = static_cast<wchar_t>(shared_host::cp437CodePoint(character));
+  DWORD n;
+  WriteConsoleOutputCharacterW(screenHandle(), &glyph, 1, info.dwCursorPosition, &n);
+  FillConsoleOutputAttribute(screenHandle(), windows_host::normalAttributes(), 1,
+                             info.dwCursorPosition, &n);
+}
+
 }  // namespace
 
 // Off a console: the shared host's buffer of UTF-8 bytes.
@@ -105,8 +127,6 @@ void host::writeScreen(ScreenStream stream, const char* bytes, size_t count) {
   }
 }
 
-void host::flushTerminal() { writeUnits(); }
-
 void host::lockScreen() { AcquireSRWLockExclusive(&lock); }
 void host::unlockScreen() { ReleaseSRWLockExclusive(&lock); }
 
@@ -115,24 +135,9 @@ void host::unlockScreen() { ReleaseSRWLockExclusive(&lock); }
 void host::holdSignals() {}
 void host::releaseSignals() {}
 
-void host::terminalTeletype(uint8_t character) { consoleTeletype(character); }
-
-void host::terminalSetCursor(uint8_t row, uint8_t column) {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!cursorNow(info)) return;
-  moveCursor(column, static_cast<SHORT>(info.srWindow.Top + row));
-  shared_host::setTeletypeColumn(column);
-  columnKnown = true;
-}
-
-// The cell at the cursor gets the glyph and the console's normal colours;
-// the cursor stays.
-void host::terminalWriteCharacter(uint8_t character) {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!cursorNow(info)) return;
-  const wchar_t glyph = static_cast<wchar_t>(shared_host::cp437CodePoint(character));
-  DWORD n;
-  WriteConsoleOutputCharacterW(screenHandle(), &glyph, 1, info.dwCursorPosition, &n);
-  FillConsoleOutputAttribute(screenHandle(), windows_host::normalAttributes(), 1,
-                             info.dwCursorPosition, &n);
+// The console's own calls; its keys are keyboard.cpp's.
+const host::Console* host::console() {
+  static const Console calls = {consoleTeletype, setCursor, writeCharacter, writeUnits,
+                                windows_host::consoleKey};
+  return &calls;
 }

@@ -34,8 +34,9 @@ void refuseIfScreenFile(HANDLE file, const char* name);
 
 // --- keyboard.cpp --------------------------------------------------------------
 // The next key pressed on the keyboard's console; false when the console
-// can give no more.
+// can give no more.  consoleKey is host::Console's key.
 bool readConsoleKey(uint16_t& key);
+uint16_t consoleKey();
 
 // --- dos_errors.cpp ------------------------------------------------------------
 uint16_t dosErrorFromWindows(DWORD error);
