@@ -3,10 +3,10 @@
 // The shared host implements platform.h from these and keeps every rule that
 // the hosts must agree on (start-up, exits, the screen's buffer, the
 // teletype, the key mode, the line key, dates, the changed-file snapshot,
-// the result-name rules, the texts).  A host is one
-// folder that implements this header, and whatever platform.h operations it
-// keeps of its own (the file services by name and the results); two hosts
-// can then differ only in what they do here.
+// the result-name rules, the texts).  A host is one folder that implements
+// this header, and whatever platform.h operations it keeps of its own (the
+// file services by name and the results); two hosts can then differ only in
+// what they do here.
 //
 // Each call is plain: no state is kept here, errors are DOS error codes
 // (DosError, platform.h) in `error`, names are DOS names as the option
