@@ -69,7 +69,8 @@ void holdSignals();
 void releaseSignals();
 // Writes `count` bytes of the screen's buffer to standard output or
 // standard error, as much of them as the stream takes (a screen gone loses
-// the rest).
+// the rest).  A console's calls may put its own units into the buffer
+// (aligned for UTF-16), which then go to it whole.
 enum class ScreenStream { kOutput, kError };
 void writeScreen(ScreenStream stream, const char* bytes, size_t count);
 // A console that the host writes and reads through calls of its own
@@ -82,8 +83,6 @@ struct Console {
   void (*teletype)(uint8_t character);
   void (*setCursor)(uint8_t row, uint8_t column);
   void (*writeCharacter)(uint8_t character);
-  // Writes out what these calls hold of their own, beside the screen's buffer.
-  void (*flush)();
   // One key, the PC's scan code high and the character low; a console that
   // can give no more keys ends the run through shared_host::noKeyCanCome().
   uint16_t (*key)();

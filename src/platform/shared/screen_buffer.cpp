@@ -1,9 +1,9 @@
-// The bytes for the screen (a terminal's escape sequences and glyphs, or the
-// plain screen's text), held in one buffer and written out through
-// host::writeScreen: at 4 KB, before a key is read, and at the end.  A
-// screen that is a regular file is held until the end of the run: the run
-// may yet find that the file is its input or a result's file, and then
-// writes nothing into it.
+// The bytes for the screen (a terminal's escape sequences and glyphs, a
+// console's UTF-16 units, or the plain screen's text), held in one buffer
+// and written out through host::writeScreen: at 4 KB, before a key is read,
+// and at the end.  A screen that is a regular file is held until the end of
+// the run: the run may yet find that the file is its input or a result's
+// file, and then writes nothing into it.
 //
 // A host's signal handler may write the buffer out at any moment
 // (writeScreenFromSignal), so a byte is stored before it is counted, and
@@ -21,7 +21,7 @@ namespace {
 const size_t kBufferSize = 32768;  // a converting run's whole screen, when held
 const size_t kFlushSize = 4096;    // written out at this much when not held
 
-char buffer[kBufferSize];
+alignas(uint16_t) char buffer[kBufferSize];  // aligned for a console's units
 // Bytes of `buffer` in use.
 volatile unsigned used = 0;
 
@@ -42,10 +42,6 @@ void writeBuffer() {
     host::writeScreen(stream, buffer, used);
   }
   used = 0;
-}
-
-void flushConsole() {
-  if (host::screenIsTerminal() && host::console() != nullptr) host::console()->flush();
 }
 
 void writeOut() {
@@ -71,16 +67,15 @@ void shared_host::putScreenBytes(const char* bytes, size_t count) {
 
 void shared_host::flushScreen() {
   Held held;
-  if (host::screenIsHeld()) return;
-  flushConsole();
-  writeOut();
+  if (!host::screenIsHeld()) writeOut();
 }
 
 void shared_host::finishScreen() {
   Held held;
-  flushConsole();
   writeOut();
 }
+
+void shared_host::writeScreenNow() { writeOut(); }
 
 void shared_host::writeScreenFromSignal() { writeBuffer(); }
 

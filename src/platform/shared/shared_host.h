@@ -79,6 +79,9 @@ void putScreenBytes(const char* bytes, size_t count);
 void flushScreen();
 // At the end of the run: all that waits for the screen is written out.
 void finishScreen();
+// Within a screen call (under host::lockScreen): what waits is written out
+// now, as before a console is asked where its cursor is.
+void writeScreenNow();
 // From a signal handler (async-signal-safe when host::writeScreen is): the
 // bytes that wait are written out, a held screen's too.
 void writeScreenFromSignal();

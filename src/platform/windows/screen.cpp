@@ -7,9 +7,9 @@
 // width.  Anywhere else (a file, a pipe) the shared plain screen writes the
 // bytes that the Linux host writes off a terminal.
 //
-// On a console, text waits in a buffer of its own until a control, a cursor
-// call, a key read or the end; the Ctrl-C handler's thread may write it out,
-// so the screen is kept under a lock.
+// On a console, text waits in the shared host's buffer until a cursor call,
+// a key read or the end; the Ctrl-C handler's thread may write it out, so
+// the screen is kept under a lock.
 #include "platform/platform.h"
 #include "platform/shared/cp437.h"
 #include "platform/shared/shared_host.h"
@@ -21,28 +21,15 @@ namespace {
 
 SRWLOCK lock = SRWLOCK_INIT;
 
-// On a console: UTF-16 units for WriteConsoleW.
-wchar_t units[1024];
-size_t unitCount = 0;
-
 // The teletype's column (teletype.cpp) is taken from the console at the
 // first output.
 bool columnKnown = false;
 
-void writeUnits() {
-  if (unitCount == 0) return;
-  DWORD n;
-  WriteConsoleW(screenHandle(), units, static_cast<DWORD>(unitCount), &n, nullptr);
-  unitCount = 0;
-}
-
-void putUnit(wchar_t unit) {
-  if (unitCount == sizeof units / sizeof units[0]) writeUnits();
-  units[unitCount++] = unit;
-}
+// On a console the shared host's buffer holds UTF-16 units for WriteConsoleW.
+void putUnit(wchar_t unit) { shared_host::putScreenBytes(reinterpret_cast<const char*>(&unit), sizeof unit); }
 
 bool cursorNow(CONSOLE_SCREEN_BUFFER_INFO& info) {
-  writeUnits();
+  shared_host::writeScreenNow();
   return GetConsoleScreenBufferInfo(screenHandle(), &info) != 0;
 }
 
@@ -115,8 +102,13 @@ void writeCharacter(uint8_t character) {
 
 }  // namespace
 
-// Off a console: the shared host's buffer of UTF-8 bytes.
+// On a console, UTF-16 units; elsewhere UTF-8 bytes.
 void host::writeScreen(ScreenStream stream, const char* bytes, size_t count) {
+  if (host::screenIsTerminal()) {  // never sent elsewhere: only a disk file's screen is
+    DWORD n;
+    WriteConsoleW(screenHandle(), bytes, static_cast<DWORD>(count / sizeof(wchar_t)), &n, nullptr);
+    return;
+  }
   const HANDLE target = stream == ScreenStream::kError ? GetStdHandle(STD_ERROR_HANDLE) : screenHandle();
   size_t done = 0;
   while (target != nullptr && done < count) {
@@ -137,7 +129,6 @@ void host::releaseSignals() {}
 
 // The console's own calls; its keys are keyboard.cpp's.
 const host::Console* host::console() {
-  static const Console calls = {consoleTeletype, setCursor, writeCharacter, writeUnits,
-                                windows_host::consoleKey};
+  static const Console calls = {consoleTeletype, setCursor, writeCharacter, windows_host::consoleKey};
   return &calls;
 }
