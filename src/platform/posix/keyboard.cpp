@@ -55,11 +55,7 @@ int host::readKeyboard(uint8_t* buffer, size_t size, int timeoutMs) {
   }
 }
 
-uint16_t host::terminalKey() { return shared_host::terminalKey(); }
-
 // The PC key of the US layout that gives an ASCII byte.
 uint8_t host::scanCodeOf(uint8_t c) { return shared_host::usScanCodeOf(c); }
 
 void host::awaitKey(bool awaiting) { posix_host::setAwaitingKey(awaiting); }
-
-void host::leaveKeyMode() { posix_host::restoreTerminal(); }

@@ -19,29 +19,10 @@ namespace posix_host {
 // Opens standard input, output and error on /dev/null where they are closed,
 // and notes which of them are terminals.  Called first at start-up.
 void openStandardStreams();
-// Standard output is a regular file: the screen is held until the end.
-bool screenIsHeld();
-
 // Ends the run when the file `st` describes, found at `name`, is where
-// standard output or standard error goes: a run never writes its screen into
-// its input or a result.  The screen then goes to standard error when that
-// is another file or a terminal, otherwise nowhere; nothing has been
-// written into the file.
+// standard output or standard error goes (shared_host::refuseScreenFile): a
+// run never writes its screen into its input or a result.
 void refuseScreenFile(const struct stat& st, const char* name);
-
-// Key mode of the keyboard's terminal (host::enterKeyMode): non-canonical,
-// no echo, signals kept.  restoreTerminal puts back the modes found when key
-// mode was first entered; async-signal-safe and idempotent.  Returns whether
-// key mode was on.
-bool restoreTerminal();
-
-// --- screen.cpp --------------------------------------------------------------
-
-// Writes out what is buffered for the screen (host::flushScreen blocks the
-// handled signals around it).  Async-signal-safe (write(2) only).
-void flushScreenFromSignal();
-// Sends the screen's bytes to `fd` from now on (-1: nowhere).
-void redirectScreen(int fd);
 
 // --- signals.cpp -------------------------------------------------------------
 void installSignalHandlers();

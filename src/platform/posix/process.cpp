@@ -5,11 +5,12 @@
 #include <sys/stat.h>
 
 #include "platform/platform.h"
+#include "platform/shared/shared_host.h"
 #include "posix_host.h"
 
 namespace {
 
-void restoreAtExit() { posix_host::restoreTerminal(); }
+void restoreAtExit() { shared_host::leaveKeyMode(); }
 
 // Registered before the program runs, so every exit() puts the terminal back.
 struct AtExit {
@@ -39,7 +40,4 @@ bool host::findsRegularFile(const char* name) {
 
 void host::finishFiles() { posix_host::sendHeldWrites(); }
 
-void host::exitProcess(uint8_t exitCode) {
-  posix_host::restoreTerminal();
-  exit(exitCode);
-}
+void host::exitProcess(uint8_t exitCode) { exit(exitCode); }

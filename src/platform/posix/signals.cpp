@@ -7,6 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "platform/shared/shared_host.h"
 #include "posix_host.h"
 
 namespace {
@@ -39,8 +40,8 @@ void onEndingSignal(int signalNumber) {
     return;
   }
   if (temporaryKept) unlink(temporaryPath);
-  posix_host::flushScreenFromSignal();
-  posix_host::restoreTerminal();
+  shared_host::writeScreenFromSignal();
+  shared_host::leaveKeyMode();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
   unblock(signalNumber);
@@ -62,13 +63,13 @@ void install(int signalNumber, void (*handler)(int), int flags) {
 void onStopSignal(int) {
   int savedErrno = errno;
   // A held screen stays held: the run may yet refuse to write into its file.
-  if (!posix_host::screenIsHeld()) posix_host::flushScreenFromSignal();
-  bool keyModeWasOn = posix_host::restoreTerminal();
+  if (!host::screenIsHeld()) shared_host::writeScreenFromSignal();
+  bool keyModeWasOn = shared_host::leaveKeyMode();
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   unblock(SIGTSTP);  // stops here until SIGCONT
   install(SIGTSTP, onStopSignal, SA_RESTART);
-  if (keyModeWasOn) host::enterKeyMode();
+  if (keyModeWasOn) shared_host::enterKeyMode();
   errno = savedErrno;
 }
 

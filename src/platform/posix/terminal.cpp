@@ -2,7 +2,6 @@
 // terminal modes.
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,10 +33,8 @@ bool isStreamFile(const StreamFile& f, const struct stat& st) {
   return f.isFile && f.device == st.st_dev && f.inode == st.st_ino;
 }
 
-bool modesSaved = false;
+// The modes found, given back after key mode.
 termios originalModes;
-termios keyModes;
-volatile sig_atomic_t keyModeOn = 0;
 
 }  // namespace
 
@@ -58,40 +55,28 @@ void posix_host::openStandardStreams() {
   errorFile = streamFile(STDERR_FILENO);
 }
 
-bool posix_host::screenIsHeld() { return outputFile.isFile; }
+bool host::screenIsHeld() { return outputFile.isFile; }
 
 void posix_host::refuseScreenFile(const struct stat& st, const char* name) {
-  const bool output = isStreamFile(outputFile, st);
-  if (!output && !isStreamFile(errorFile, st)) return;
-  if (output) redirectScreen(isStreamFile(errorFile, st) ? -1 : STDERR_FILENO);
-  shared_host::refuseScreenFile(name);
+  shared_host::refuseScreenFile(isStreamFile(outputFile, st), isStreamFile(errorFile, st), name);
 }
 
 bool host::screenIsTerminal() { return screenTerminal; }
 bool host::keyboardIsTerminal() { return keyboardTerminal; }
 
-void host::enterKeyMode() {
-  if (!keyboardTerminal || keyModeOn) return;
-  sigset_t saved;
-  posix_host::blockHandledSignals(saved);
-  if (!modesSaved && tcgetattr(STDIN_FILENO, &originalModes) == 0) {
-    modesSaved = true;
-    keyModes = originalModes;
-    // Every key reaches the program as typed (Enter as CR, Ctrl-S and Ctrl-V
-    // as bytes); Ctrl-C, Ctrl-\ and Ctrl-Z keep raising their signals.
-    keyModes.c_lflag &= ~(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
-    keyModes.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-    keyModes.c_cc[VMIN] = 1;
-    keyModes.c_cc[VTIME] = 0;
-  }
+bool host::findKeyboardModes() { return tcgetattr(STDIN_FILENO, &originalModes) == 0; }
+
+bool host::setKeyMode() {
+  termios keyModes = originalModes;
+  // Every key reaches the program as typed (Enter as CR, Ctrl-S and Ctrl-V
+  // as bytes); Ctrl-C, Ctrl-\ and Ctrl-Z keep raising their signals.
+  keyModes.c_lflag &= ~(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
+  keyModes.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+  keyModes.c_cc[VMIN] = 1;
+  keyModes.c_cc[VTIME] = 0;
   // TCSANOW: keys typed ahead stay to be read, as in the PC's key buffer.
-  if (modesSaved && tcsetattr(STDIN_FILENO, TCSANOW, &keyModes) == 0) keyModeOn = 1;
-  posix_host::restoreSignalMask(saved);
+  return tcsetattr(STDIN_FILENO, TCSANOW, &keyModes) == 0;
 }
 
-bool posix_host::restoreTerminal() {
-  if (!keyModeOn) return false;
-  keyModeOn = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
-  return true;
-}
+// Async-signal-safe: tcsetattr(3) only.
+void host::restoreKeyboardModes() { tcsetattr(STDIN_FILENO, TCSANOW, &originalModes); }

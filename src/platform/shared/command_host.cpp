@@ -72,7 +72,7 @@ void hold(void* block, void* in_place_of) {
 const size_t kLongestLine = 16384;
 
 void writeLine(bool toError, const char* text) {
-  host::flushScreen();
+  shared_host::flushScreen();
   static char line[kLongestLine];
   size_t n = 0;
   for (const char* p = text; *p != 0 && n + 2 < sizeof line; ++p) {

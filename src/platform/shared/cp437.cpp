@@ -71,3 +71,14 @@ size_t shared_host::utf8Glyph(uint8_t byte, char* out) {
   out[2] = static_cast<char>(0x80 | (cp & 0x3F));
   return 3;
 }
+
+bool shared_host::cp437Text(const uint16_t* units, char* out, size_t longest, bool& unshown) {
+  size_t length = 0;
+  for (; units[length] != 0 && length < longest; ++length) {
+    const int byte = cp437FromCodePoint(units[length]);
+    if (byte <= 0) unshown = true;
+    out[length] = static_cast<char>(byte <= 0 ? '?' : byte);
+  }
+  out[length] = 0;
+  return units[length] == 0;
+}

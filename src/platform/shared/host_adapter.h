@@ -1,12 +1,13 @@
 // The adapter: the system calls that a host over ordinary memory (Linux,
 // Windows, the browser) gives the shared host in src/platform/shared.
 // The shared host implements platform.h from these and keeps every rule that
-// the hosts must agree on (start-up, exits, the line key, dates, the
-// changed-file snapshot, the result-name rules, the texts; on a file system
-// the file services by name and the results' placing).  A host is one
-// folder that implements this header, and whatever platform.h operations it
-// keeps of its own (the browser's directory: the file services by name and
-// the results); two hosts can then differ only in what they do here.
+// the hosts must agree on (start-up, exits, the screen's buffer, the
+// teletype, the key mode, the line key, dates, the changed-file snapshot,
+// the result-name rules, the texts; on a file system the file services by
+// name and the results' placing).  A host is one folder that implements
+// this header, and whatever platform.h operations it keeps of its own (the
+// browser's directory: the file services by name and the results); two
+// hosts can then differ only in what they do here.
 //
 // Each call is plain: no state is kept here, errors are DOS error codes
 // (DosError, platform.h) in `error`, names are DOS names as the option
@@ -47,33 +48,48 @@ bool findsRegularFile(const char* dosName);
 
 // At the end of the run, in this order: what the host still holds for files
 // is sent out (and its files closed), then all that waits for the screen is
-// written out, then the process ends with the exit code (the keyboard's
-// modes given back first).
+// written out (shared_host::finishScreen), then the keyboard's modes are
+// given back (shared_host::leaveKeyMode), then the process ends with the
+// exit code.
 void finishFiles();
-void finishScreen();
 [[noreturn]] void exitProcess(uint8_t exitCode);
 
 // --- Screen ----------------------------------------------------------------------
 
 // Whether the screen is a terminal or console (else a file or a pipe, which
-// the shared plain screen writes through putScreenBytes).
+// the shared plain screen writes through shared_host::putScreenBytes).
 bool screenIsTerminal();
+// Whether standard output is a regular file: its screen is held to the end.
+bool screenIsHeld();
 // Held around each screen call: a host whose Ctrl-C handler runs in another
 // thread writes the screen out under it.  Nothing where signals are blocked.
 void lockScreen();
 void unlockScreen();
-// The BIOS calls on a terminal (teletype 0Eh, set cursor 02h, write 09h);
-// a terminal of escape sequences has shared_host::terminalTeletype and its
-// like write them.
-void terminalTeletype(uint8_t character);
-void terminalSetCursor(uint8_t row, uint8_t column);
-void terminalWriteCharacter(uint8_t character);
-// Bytes for the screen, in order, in pieces of at most
-// shared_host::kLongestScreenPiece bytes, each to be written out whole.
-void putScreenBytes(const char* bytes, size_t count);
-// Writes out what waits for the screen; a held screen (one that is a
-// regular file) stays held.
-void flushScreen();
+// Held around each write-out of the screen's buffer: a host whose signal
+// handlers write it out (shared_host::writeScreenFromSignal) blocks them.
+void holdSignals();
+void releaseSignals();
+// Writes `count` bytes of the screen's buffer to standard output or
+// standard error, as much of them as the stream takes (a screen gone loses
+// the rest).  A console's calls may put its own units into the buffer
+// (aligned for UTF-16), which then go to it whole.
+enum class ScreenStream { kOutput, kError };
+void writeScreen(ScreenStream stream, const char* bytes, size_t count);
+// A console that the host writes and reads through calls of its own
+// (Windows'), or null: a terminal that takes escape sequences and sends its
+// keys as bytes (Linux's), which the shared host writes into the screen's
+// buffer (shared_host::terminalTeletype and its like) and reads through
+// readKeyboard (shared_host::terminalKey).
+struct Console {
+  // The BIOS calls on the console (teletype 0Eh, set cursor 02h, write 09h).
+  void (*teletype)(uint8_t character);
+  void (*setCursor)(uint8_t row, uint8_t column);
+  void (*writeCharacter)(uint8_t character);
+  // One key, the PC's scan code high and the character low; a console that
+  // can give no more keys ends the run through shared_host::noKeyCanCome().
+  uint16_t (*key)();
+};
+const Console* console();
 
 // --- Keyboard --------------------------------------------------------------------
 
@@ -81,15 +97,13 @@ bool keyboardIsTerminal();
 // Around the whole key read: on Linux a hang-up while a key is awaited ends
 // the keyboard input rather than the run.
 void awaitKey(bool awaiting);
-// The terminal's key mode (no echo, every key as typed), on only while a key
-// is awaited, and the modes found given back.
-void enterKeyMode();
-void leaveKeyMode();
-// One key from the terminal, the PC's scan code high and the character low;
-// a terminal that can give no more keys ends the run through
-// shared_host::noKeyCanCome().  A terminal that sends bytes and escape
-// sequences has shared_host::terminalKey() read them (from readKeyboard).
-uint16_t terminalKey();
+// The keyboard terminal's modes found and kept, to be given back (false
+// when it has none); its key mode (no echo, every key as typed) set from
+// them; the modes found given back, also from a signal handler or the
+// Ctrl-C handler's thread (shared_host::enterKeyMode keeps the rule).
+bool findKeyboardModes();
+bool setKeyMode();
+void restoreKeyboardModes();
 // Bytes from the keyboard into `buffer` (at most `size`) within `timeoutMs`
 // (forever when negative): how many, 0 when none came in time, -1 when none
 // can ever come (the end of the input, a terminal hung up).  A keyboard that

@@ -9,6 +9,11 @@
 
 namespace {
 
+// Whether the keyboard's modes have been found (as key mode is first
+// entered), and whether key mode is on now.
+bool modesFound = false;
+volatile int keyModeOn = 0;
+
 uint16_t lineKey() {
   const int b = shared_host::nextKeyboardByte(-1);
   if (b < 0) shared_host::noKeyCanCome();
@@ -17,6 +22,22 @@ uint16_t lineKey() {
 }
 
 }  // namespace
+
+// Key mode is on only while a key is awaited; the modes found as it was
+// first entered are the ones given back.
+void shared_host::enterKeyMode() {
+  if (!host::keyboardIsTerminal() || keyModeOn) return;
+  host::holdSignals();
+  if (!modesFound) modesFound = host::findKeyboardModes();
+  if (modesFound && host::setKeyMode()) keyModeOn = 1;
+  host::releaseSignals();
+}
+
+bool shared_host::leaveKeyMode() {
+  if (__atomic_exchange_n(&keyModeOn, 0, __ATOMIC_SEQ_CST) == 0) return false;
+  host::restoreKeyboardModes();
+  return true;
+}
 
 void shared_host::noKeyCanCome() { endWithText(host_messages::kNoKeyCanCome); }
 
@@ -28,15 +49,15 @@ uint16_t biosReadKey() {
   host::awaitKey(true);
   uint16_t k;
   if (!host::keyboardIsTerminal()) {
-    host::flushScreen();
+    shared_host::flushScreen();
     k = lineKey();
   } else {
     // Key mode is on before the question shows, so an answer typed as soon
     // as it is seen does not appear on the screen.
-    host::enterKeyMode();
-    host::flushScreen();
-    k = host::terminalKey();
-    host::leaveKeyMode();
+    shared_host::enterKeyMode();
+    shared_host::flushScreen();
+    k = host::console() != nullptr ? host::console()->key() : shared_host::terminalKey();
+    shared_host::leaveKeyMode();
   }
   host::awaitKey(false);
   return k;

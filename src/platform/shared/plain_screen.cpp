@@ -1,7 +1,7 @@
 #include "platform/shared/plain_screen.h"
 
 #include "platform/shared/cp437.h"
-#include "platform/shared/host_adapter.h"
+#include "platform/shared/shared_host.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ bool lineOpen = false;
 
 void putGlyph(uint8_t byte) {
   char utf8[shared_host::kLongestUtf8Glyph];
-  host::putScreenBytes(utf8, shared_host::utf8Glyph(byte, utf8));
+  shared_host::putScreenBytes(utf8, shared_host::utf8Glyph(byte, utf8));
   lineOpen = true;
 }
 
@@ -39,7 +39,7 @@ void shared_host::plainFlushPage() {
       page[row][c] = 0;
     }
     pageWidth[row] = 0;
-    host::putScreenBytes("\r\n", 2);
+    shared_host::putScreenBytes("\r\n", 2);
     lineOpen = false;
   }
 }
@@ -51,7 +51,7 @@ void shared_host::plainTeletype(uint8_t character) {
   plainFlushPage();
   if (character == 0x07 || character == 0x08 || character == 0x0A || character == 0x0D) {
     const char control = static_cast<char>(character);
-    host::putScreenBytes(&control, 1);
+    shared_host::putScreenBytes(&control, 1);
     lineOpen = character != 0x0A;
   } else {
     putGlyph(character);

@@ -22,6 +22,13 @@ namespace shared_host {
 
 // --- keyboard.cpp ---------------------------------------------------------------
 
+// The keyboard's key mode (host::setKeyMode), on only while a key is
+// awaited.  leaveKeyMode gives back the modes found as key mode was first
+// entered, and says whether it was on: async-signal-safe and idempotent
+// where host::restoreKeyboardModes is.
+void enterKeyMode();
+bool leaveKeyMode();
+
 // The keyboard input has ended (end of a pipe or file, a terminal hung up):
 // the run ends with its message and exit code 1, and the question being
 // asked is not taken as answered.
@@ -30,6 +37,23 @@ namespace shared_host {
 // as when typed on the keypad with Alt, so the program takes them as
 // characters).
 uint16_t byteKey(uint8_t character);
+
+// --- console_keys.cpp: a console's key presses as keys -----------------------------
+
+// A key event of a console, as its host reads it.
+struct ConsoleKeyEvent {
+  bool pressed;        // a key pressed, not released
+  bool modifier;       // Shift, Ctrl, Alt, a lock or a system key alone
+  bool escape;         // the Esc key
+  uint8_t name;        // the key's digit or capital letter ('0'-'9', 'A'-'Z'), else 0
+  uint8_t scan;        // the PC's scan code of the key, 0 for none
+  uint16_t character;  // the UTF-16 unit that it types, 0 for none
+  bool alt;            // Alt held (not AltGr, which types characters)
+  bool shift;          // Shift held
+};
+// The PC's key of the event, or false for one that gives the program no key
+// (a key released, Shift alone, a character that code page 437 lacks).
+bool keyOfConsoleEvent(const ConsoleKeyEvent& event, uint16_t& key);
 
 // --- terminal_keys.cpp: a terminal's bytes as keys --------------------------------
 
@@ -43,10 +67,47 @@ int nextKeyboardByte(int timeoutMs);
 // The scan code of the PC key (US layout) that gives an ASCII byte, or 0.
 uint8_t usScanCodeOf(uint8_t character);
 
+// --- screen_buffer.cpp: the screen's bytes on their way out --------------------
+
+// The longest piece that putScreenBytes takes at once.
+const size_t kLongestScreenPiece = 32;
+// Bytes for the screen, in order, in pieces of at most kLongestScreenPiece
+// bytes, each to be written out whole.
+void putScreenBytes(const char* bytes, size_t count);
+// Writes out what waits for the screen; a held screen (one that is a
+// regular file) stays held.
+void flushScreen();
+// At the end of the run: all that waits for the screen is written out.
+void finishScreen();
+// Within a screen call (under host::lockScreen): what waits is written out
+// now, as before a console is asked where its cursor is.
+void writeScreenNow();
+// From a signal handler (async-signal-safe when host::writeScreen is): the
+// bytes that wait are written out, a held screen's too.
+void writeScreenFromSignal();
+
+// Ends the run, exit code 1, when the file found at `name` is where standard
+// output (`output`) or standard error (`error`) goes: the screen goes to
+// standard error when that is another file or a terminal, otherwise nowhere;
+// nothing has been written into the file.  Returns when it is neither.
+void refuseScreenFile(bool output, bool error, const char* name);
+
+// --- teletype.cpp: the teletype's column on a terminal or a console ----------------
+
+// The PC's screen is 80 columns wide, whatever the terminal's width.
+const unsigned kScreenColumns = 80;
+// What the teletype does with a byte, the column it keeps moved on: nothing
+// (a backspace at column 0), the byte sent as the control it is (bell,
+// backspace, carriage return, a line feed at a line's start), one row down
+// in the same column (a line feed within a line), the byte's glyph, or the
+// glyph and then the next row's start (behind the last column).
+enum class TeletypeStep { kNothing, kControl, kLineDown, kGlyph, kGlyphThenNextRow };
+TeletypeStep teletypeStep(uint8_t character);
+// The column after the cursor is set, or as a console finds it at the start.
+void setTeletypeColumn(unsigned column);
+
 // --- terminal_screen.cpp: the screen on a terminal of escape sequences --------
 
-// The longest piece that the shared host gives host::putScreenBytes at once.
-const size_t kLongestScreenPiece = 32;
 // The BIOS calls on such a terminal.
 void terminalTeletype(uint8_t character);
 void terminalSetCursor(uint8_t row, uint8_t column);
@@ -62,12 +123,6 @@ void forgetSnapshot(uint16_t handle);
 // has none), and its length then.
 bool unchangedSinceOpen(uint16_t handle);
 bool lengthAtOpen(uint16_t handle, uint64_t& length);
-
-// Ends the run, exit code 1: the file found at `name` is where standard
-// output or standard error goes.  The host has sent the screen elsewhere
-// first (standard error when that is another file or a console, otherwise
-// nowhere); nothing has been written into the file.
-[[noreturn]] void refuseScreenFile(const char* name);
 
 // --- results.cpp: the rules of a result's name ----------------------------------
 

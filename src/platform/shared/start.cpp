@@ -22,8 +22,9 @@ host::Arguments arguments = {0, nullptr, true, false};
   if (!host::screenIsTerminal()) host_arguments::endHelpLine();
   host::finishFiles();
   commands::addHelpLines(exitCode);
-  host::finishScreen();
+  shared_host::finishScreen();
   commands::addFailureHint(exitCode);
+  shared_host::leaveKeyMode();
   host::exitProcess(exitCode);
 }
 

@@ -1,20 +1,16 @@
 // The PC's screen on a terminal that takes escape sequences (Linux's, the
-// browser's): 80 columns, the teletype wrapping behind the last, every
-// character in the normal rendition, each byte its code page 437 glyph in
-// UTF-8, and only the four teletype controls sent as controls, so nothing
-// the program shows can form an escape sequence.  Each piece (a glyph, a
-// control, a cursor movement) goes to host::putScreenBytes whole.
+// browser's): 80 columns, the teletype wrapping behind the last
+// (teletype.cpp), every character in the normal rendition, each byte its
+// code page 437 glyph in UTF-8, and only the four teletype controls sent as
+// controls, so nothing the program shows can form an escape sequence.  Each
+// piece (a glyph, a control, a cursor movement) goes to
+// shared_host::putScreenBytes whole.
 #include "platform/shared/cp437.h"
 #include "platform/shared/host_adapter.h"
 #include "platform/shared/shared_host.h"
 #include "platform/shared/text.h"
 
 namespace {
-
-const unsigned kColumns = 80;
-
-// The teletype's column on the terminal; the run starts at a line's start.
-unsigned column = 0;
 
 // Where the last biosSetCursor put the cursor, while no teletype output has
 // moved it since.
@@ -35,7 +31,7 @@ struct Piece {
     text("\x1b[m");
     normalRendition = true;
   }
-  ~Piece() { host::putScreenBytes(bytes, length); }
+  ~Piece() { shared_host::putScreenBytes(bytes, length); }
 
   void put(char c) { bytes[length++] = c; }
   void text(const char* t) {
@@ -61,25 +57,14 @@ struct Piece {
 void shared_host::terminalTeletype(uint8_t character) {
   Piece piece;
   cursorKnown = false;
-  switch (character) {
-    case 0x07: piece.put('\a'); break;
-    case 0x08:
-      if (column > 0) --column, piece.put('\b');
-      break;
-    case 0x0A:
-      if (column == 0) {
-        piece.put('\n');
-      } else {
-        piece.text("\x1b" "D");  // index: down, scrolling at the bottom
-      }
-      break;
-    case 0x0D: piece.put('\r'), column = 0; break;
-    default:
+  switch (teletypeStep(character)) {
+    case TeletypeStep::kNothing: break;
+    case TeletypeStep::kControl: piece.put(static_cast<char>(character)); break;
+    case TeletypeStep::kLineDown: piece.text("\x1b" "D"); break;  // index: down, scrolling at the bottom
+    case TeletypeStep::kGlyph: piece.glyph(character); break;
+    case TeletypeStep::kGlyphThenNextRow:
       piece.glyph(character);
-      if (++column == kColumns) {
-        piece.text("\x1b" "E");  // next line: column 0 of the row below
-        column = 0;
-      }
+      piece.text("\x1b" "E");  // next line: column 0 of the row below
       break;
   }
 }
@@ -90,7 +75,7 @@ void shared_host::terminalSetCursor(uint8_t row, uint8_t col) {
   cursorKnown = true;
   Piece piece;
   piece.cursorPosition(row, col);
-  column = col;
+  setTeletypeColumn(col);
 }
 
 // Attribute 7, the only one the program writes, is the terminal's normal

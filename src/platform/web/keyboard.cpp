@@ -23,9 +23,9 @@ bool host::keyboardIsTerminal() { return false; }
 
 // The keyboard is no terminal: no mode to set, no hang-up to wait for.
 void host::awaitKey(bool /*awaiting*/) {}
-void host::enterKeyMode() {}
-void host::leaveKeyMode() {}
-uint16_t host::terminalKey() { return shared_host::terminalKey(); }
+bool host::findKeyboardModes() { return false; }
+bool host::setKeyMode() { return false; }
+void host::restoreKeyboardModes() {}
 
 // All the answers are there at once: the rest of them, or -1 at their end.
 int host::readKeyboard(uint8_t* buffer, size_t size, int /*timeoutMs*/) {

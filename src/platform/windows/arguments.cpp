@@ -35,14 +35,9 @@ host::Arguments host::readArguments(int, char**) {
   argumentCount = 0;
   for (int i = 1; i < count && argumentCount < kMostArguments; ++i, ++argumentCount) {
     char* bytes = argumentBytes[argumentCount];
-    size_t length = 0;
-    for (const wchar_t* p = wide[i]; *p != 0 && length < kLongestArgument; ++p) {
-      const int byte = shared_host::cp437FromCodePoint(static_cast<uint16_t>(*p));
-      if (byte <= 0) unshownCharacter = true;  // a surrogate is never a glyph either
-      bytes[length++] = static_cast<char>(byte <= 0 ? '?' : byte);
-    }
-    if (wide[i][length] != 0) cutArgument = true;
-    bytes[length] = 0;
+    // wchar_t is Windows' UTF-16 unit.
+    const uint16_t* units = reinterpret_cast<const uint16_t*>(wide[i]);
+    if (!shared_host::cp437Text(units, bytes, kLongestArgument, unshownCharacter)) cutArgument = true;
     arguments[argumentCount] = bytes;
   }
   LocalFree(wide);

@@ -23,9 +23,8 @@ windows_host::FileIdentity streamFile(HANDLE handle) {
   return windows_host::identityOf(handle);
 }
 
-bool modeSaved = false;
+// The mode found, given back after key mode.
 DWORD originalMode = 0;
-volatile LONG keyModeOn = 0;
 
 bool isConsole(HANDLE handle) {
   DWORD mode;
@@ -54,8 +53,8 @@ bool consoleIsOurOwn() {
 // would read as success.)
 BOOL WINAPI onControlEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  host::finishScreen();
-  windows_host::restoreConsole();
+  shared_host::finishScreen();
+  shared_host::leaveKeyMode();
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
@@ -75,48 +74,35 @@ void windows_host::findStandardHandles() {
 
 bool host::screenIsTerminal() { return screenConsole; }
 bool host::keyboardIsTerminal() { return keyboardConsole; }
-bool windows_host::screenIsHeld() { return outputFile.known; }
+bool host::screenIsHeld() { return outputFile.known; }
 
 void windows_host::refuseIfScreenFile(HANDLE file, const char* name) {
   const FileIdentity found = identityOf(file);
-  const bool output = sameFile(outputFile, found);
-  const bool error = sameFile(errorFile, found);
-  if (!output && !error) return;
-  if (output) redirectScreen(error ? nullptr : GetStdHandle(STD_ERROR_HANDLE));
-  shared_host::refuseScreenFile(name);
+  shared_host::refuseScreenFile(sameFile(outputFile, found), sameFile(errorFile, found), name);
 }
 HANDLE windows_host::screenHandle() { return screen; }
 HANDLE windows_host::keyboardHandle() { return keyboard; }
 WORD windows_host::normalAttributes() { return normalColours; }
 
-void host::enterKeyMode() {
-  if (!keyboardConsole || keyModeOn) return;
-  if (!modeSaved && GetConsoleMode(keyboard, &originalMode)) modeSaved = true;
-  if (!modeSaved) return;
+bool host::findKeyboardModes() { return GetConsoleMode(keyboard, &originalMode) != 0; }
+
+bool host::setKeyMode() {
   // Keys as input events (not as the escape sequences of virtual terminal
   // input), Ctrl-C as Ctrl-C; no line editing, no echo.
   DWORD mode = originalMode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
   mode |= ENABLE_PROCESSED_INPUT;
-  if (SetConsoleMode(keyboard, mode)) InterlockedExchange(&keyModeOn, 1);
+  return SetConsoleMode(keyboard, mode) != 0;
 }
 
-void windows_host::restoreConsole() {
-  if (InterlockedExchange(&keyModeOn, 0) == 0) return;
-  SetConsoleMode(keyboard, originalMode);
-}
+void host::restoreKeyboardModes() { SetConsoleMode(keyboard, originalMode); }
 
 // Asked as the run ends, when the window would close.
 void windows_host::holdOwnConsoleWindow() {
   if (!keyboardConsole || !consoleIsOurOwn()) return;
   shared_host::showText(host_messages::kCloseWindow);
-  host::flushScreen();
-  host::enterKeyMode();
-  for (;;) {
-    INPUT_RECORD record;
-    DWORD count = 0;
-    uint16_t key;
-    if (!ReadConsoleInputW(keyboard, &record, 1, &count) || count == 0) break;
-    if (record.EventType == KEY_EVENT && keyOfEvent(record.Event.KeyEvent, key)) break;
-  }
-  restoreConsole();
+  shared_host::flushScreen();
+  shared_host::enterKeyMode();
+  uint16_t key;
+  readConsoleKey(key);
+  shared_host::leaveKeyMode();
 }

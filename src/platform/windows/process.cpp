@@ -19,7 +19,6 @@ bool host::findsRegularFile(const char* name) {
 void host::finishFiles() { windows_host::closeAllFiles(); }
 
 void host::exitProcess(uint8_t exitCode) {
-  windows_host::restoreConsole();
   windows_host::holdOwnConsoleWindow();
   ExitProcess(exitCode);
 }

@@ -7,70 +7,29 @@
 // width.  Anywhere else (a file, a pipe) the shared plain screen writes the
 // bytes that the Linux host writes off a terminal.
 //
-// Text waits in a buffer until a control, a cursor call, a key read or the
-// end; the Ctrl-C handler's thread may write it out, so it is kept under a
-// lock.  A screen that is a disk file is held until the end of the run: the
-// run may yet find that the file is its input or a result's file, and then
-// writes nothing into it.
+// On a console, text waits in the shared host's buffer until a cursor call,
+// a key read or the end; the Ctrl-C handler's thread may write it out, so
+// the screen is kept under a lock.
 #include "platform/platform.h"
 #include "platform/shared/cp437.h"
-#include "platform/shared/plain_screen.h"
+#include "platform/shared/shared_host.h"
 #include "windows_host.h"
 
 using windows_host::screenHandle;
-using host::screenIsTerminal;
 
 namespace {
 
 SRWLOCK lock = SRWLOCK_INIT;
 
-struct Locked {
-  Locked() { host::lockScreen(); }
-  ~Locked() { host::unlockScreen(); }
-};
-
-const unsigned kColumns = 80;
-
-// Off a console: UTF-8 bytes for WriteFile, and where they go.
-char bytes[32768];                 // a converting run's whole screen, when held
-const size_t kFlushSize = 4096;    // written out at this much when not held
-size_t byteCount = 0;
-HANDLE target = INVALID_HANDLE_VALUE;  // standard output until redirected
-
-// On a console: UTF-16 units for WriteConsoleW.
-wchar_t units[1024];
-size_t unitCount = 0;
-
-// The teletype's column; taken from the console at the first output.
-unsigned column = 0;
+// The teletype's column (teletype.cpp) is taken from the console at the
+// first output.
 bool columnKnown = false;
 
-void writeOutBytes() {
-  if (target == INVALID_HANDLE_VALUE) target = screenHandle();
-  size_t done = 0;
-  while (target != nullptr && done < byteCount) {
-    DWORD n = 0;
-    if (!WriteFile(target, bytes + done, static_cast<DWORD>(byteCount - done), &n, nullptr) || n == 0)
-      break;  // the screen is gone; what it would have shown is lost
-    done += n;
-  }
-  byteCount = 0;
-}
-
-void writeUnits() {
-  if (unitCount == 0) return;
-  DWORD n;
-  WriteConsoleW(screenHandle(), units, static_cast<DWORD>(unitCount), &n, nullptr);
-  unitCount = 0;
-}
-
-void putUnit(wchar_t unit) {
-  if (unitCount == sizeof units / sizeof units[0]) writeUnits();
-  units[unitCount++] = unit;
-}
+// On a console the shared host's buffer holds UTF-16 units for WriteConsoleW.
+void putUnit(wchar_t unit) { shared_host::putScreenBytes(reinterpret_cast<const char*>(&unit), sizeof unit); }
 
 bool cursorNow(CONSOLE_SCREEN_BUFFER_INFO& info) {
-  writeUnits();
+  shared_host::writeScreenNow();
   return GetConsoleScreenBufferInfo(screenHandle(), &info) != 0;
 }
 
@@ -79,10 +38,11 @@ void moveCursor(SHORT x, SHORT y) {
   SetConsoleCursorPosition(screenHandle(), at);
 }
 
-// LF: one row down in the same column, scrolling at the bottom.
-void lineFeed() {
+// LF within a line: one row down in the same column, scrolling at the
+// bottom.
+void lineDown() {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (column == 0 || !cursorNow(info)) {
+  if (!cursorNow(info)) {
     putUnit(L'\n');
     return;
   }
@@ -96,83 +56,41 @@ void lineFeed() {
 }
 
 void consoleTeletype(uint8_t character) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
   if (!columnKnown) {
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (cursorNow(info)) column = static_cast<unsigned>(info.dwCursorPosition.X) % kColumns;
+    if (cursorNow(info)) {
+      shared_host::setTeletypeColumn(info.dwCursorPosition.X % shared_host::kScreenColumns);
+    }
     columnKnown = true;
   }
-  switch (character) {
-    case 0x07: putUnit(L'\a'); break;
-    case 0x08:
-      if (column > 0) --column, putUnit(L'\b');
-      break;
-    case 0x0A: lineFeed(); break;
-    case 0x0D: putUnit(L'\r'), column = 0; break;
-    default:
-      putUnit(static_cast<wchar_t>(shared_host::cp437CodePoint(character)));
-      if (++column == kColumns) {
-        // A console 80 columns wide has gone to the next row by itself.
-        CONSOLE_SCREEN_BUFFER_INFO info;
-        if (cursorNow(info) && info.dwCursorPosition.X != 0) {
-          putUnit(L'\r');
-          putUnit(L'\n');
-        }
-        column = 0;
+  const wchar_t glyph = static_cast<wchar_t>(shared_host::cp437CodePoint(character));
+  switch (shared_host::teletypeStep(character)) {
+    case shared_host::TeletypeStep::kNothing: break;
+    case shared_host::TeletypeStep::kControl: putUnit(static_cast<wchar_t>(character)); break;
+    case shared_host::TeletypeStep::kLineDown: lineDown(); break;
+    case shared_host::TeletypeStep::kGlyph: putUnit(glyph); break;
+    case shared_host::TeletypeStep::kGlyphThenNextRow:
+      putUnit(glyph);
+      // A console 80 columns wide has gone to the next row by itself.
+      if (cursorNow(info) && info.dwCursorPosition.X != 0) {
+        putUnit(L'\r');
+        putUnit(L'\n');
       }
       break;
   }
 }
 
-void finishLocked() {
-  if (screenIsTerminal()) {
-    writeUnits();
-  } else {
-    shared_host::plainFlushPage();
-    writeOutBytes();
-  }
-}
-
-}  // namespace
-
-void host::putScreenBytes(const char* data, size_t count) {
-  const size_t size = windows_host::screenIsHeld() ? sizeof bytes : kFlushSize;
-  for (size_t i = 0; i < count; ++i) {
-    if (byteCount == size) writeOutBytes();
-    bytes[byteCount++] = data[i];
-  }
-}
-
-void host::flushScreen() {
-  Locked held;
-  if (!windows_host::screenIsHeld()) finishLocked();
-}
-
-void host::finishScreen() {
-  Locked held;
-  finishLocked();
-}
-
-void windows_host::redirectScreen(HANDLE handle) {
-  Locked held;
-  target = handle;
-}
-
-void host::lockScreen() { AcquireSRWLockExclusive(&lock); }
-void host::unlockScreen() { ReleaseSRWLockExclusive(&lock); }
-
-void host::terminalTeletype(uint8_t character) { consoleTeletype(character); }
-
-void host::terminalSetCursor(uint8_t row, uint8_t column_) {
+void setCursor(uint8_t row, uint8_t column) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!cursorNow(info)) return;
-  moveCursor(column_, static_cast<SHORT>(info.srWindow.Top + row));
-  column = column_;
+  moveCursor(column, static_cast<SHORT>(info.srWindow.Top + row));
+  shared_host::setTeletypeColumn(column);
   columnKnown = true;
 }
 
 // The cell at the cursor gets the glyph and the console's normal colours;
 // the cursor stays.
-void host::terminalWriteCharacter(uint8_t character) {
+void writeCharacter(uint8_t character) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!cursorNow(info)) return;
   const wchar_t glyph = static_cast<wchar_t>(shared_host::cp437CodePoint(character));
@@ -180,4 +98,37 @@ void host::terminalWriteCharacter(uint8_t character) {
   WriteConsoleOutputCharacterW(screenHandle(), &glyph, 1, info.dwCursorPosition, &n);
   FillConsoleOutputAttribute(screenHandle(), windows_host::normalAttributes(), 1,
                              info.dwCursorPosition, &n);
+}
+
+}  // namespace
+
+// On a console, UTF-16 units; elsewhere UTF-8 bytes.
+void host::writeScreen(ScreenStream stream, const char* bytes, size_t count) {
+  if (host::screenIsTerminal()) {  // never sent elsewhere: only a disk file's screen is
+    DWORD n;
+    WriteConsoleW(screenHandle(), bytes, static_cast<DWORD>(count / sizeof(wchar_t)), &n, nullptr);
+    return;
+  }
+  const HANDLE target = stream == ScreenStream::kError ? GetStdHandle(STD_ERROR_HANDLE) : screenHandle();
+  size_t done = 0;
+  while (target != nullptr && done < count) {
+    DWORD n = 0;
+    if (!WriteFile(target, bytes + done, static_cast<DWORD>(count - done), &n, nullptr) || n == 0)
+      break;  // the screen is gone; what it would have shown is lost
+    done += n;
+  }
+}
+
+void host::lockScreen() { AcquireSRWLockExclusive(&lock); }
+void host::unlockScreen() { ReleaseSRWLockExclusive(&lock); }
+
+// The Ctrl-C handler's thread is kept off by the lock: no signal writes the
+// screen out.
+void host::holdSignals() {}
+void host::releaseSignals() {}
+
+// The console's own calls; its keys are keyboard.cpp's.
+const host::Console* host::console() {
+  static const Console calls = {consoleTeletype, setCursor, writeCharacter, windows_host::consoleKey};
+  return &calls;
 }

@@ -19,36 +19,24 @@ namespace windows_host {
 // normal colours, and which files standard output and error are; installs
 // the Ctrl-C handler.  Called first at start-up (host::start).
 void findStandardHandles();
-// Standard output is a disk file: the screen is held until the end.
-bool screenIsHeld();
 HANDLE screenHandle();
 HANDLE keyboardHandle();
 WORD normalAttributes();  // attribute 7: the colours the console had at the start
-
-// The keyboard's console mode while a key is awaited (host::enterKeyMode):
-// every key an input event, Ctrl-C still Ctrl-C.  restoreConsole puts back
-// the mode found when key mode was first entered; also from the Ctrl-C
-// handler.
-void restoreConsole();
 
 // Before the window of a console opened for this program alone (by
 // Explorer) closes, the user may read it: waits for a key.
 void holdOwnConsoleWindow();
 
 // Ends the run when `file`, found at `name`, is where standard output or
-// standard error goes: a run never writes its screen into its input or a
-// result.  The screen then goes to standard error when that is another
-// file or a console, otherwise nowhere.
+// standard error goes (shared_host::refuseScreenFile): a run never writes
+// its screen into its input or a result.
 void refuseIfScreenFile(HANDLE file, const char* name);
 
-// --- screen.cpp ----------------------------------------------------------------
-// Sends the screen's bytes to `handle` from now on (null: nowhere).
-void redirectScreen(HANDLE handle);
-
 // --- keyboard.cpp --------------------------------------------------------------
-// The key of an input event that a key press sends, or false for one that
-// gives the program no key (a key released, Shift alone).
-bool keyOfEvent(const KEY_EVENT_RECORD& event, uint16_t& key);
+// The next key pressed on the keyboard's console; false when the console
+// can give no more.  consoleKey is host::Console's key.
+bool readConsoleKey(uint16_t& key);
+uint16_t consoleKey();
 
 // --- dos_errors.cpp ------------------------------------------------------------
 uint16_t dosErrorFromWindows(DWORD error);
