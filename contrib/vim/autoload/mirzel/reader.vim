@@ -41,8 +41,15 @@ var source: list<string> = []
 var sourceEnded = true
 var sourceMode = 'bytes'
 var sourceId = 0
-# the reading of the first line of what was given, with its key
+# the reading of the first line of what was given, with its key; the counts
+# of its whole chunks of lines (as b:mirzel_chunks holds the buffer's), from
+# the body's second line
 var sourcedFirst: list<any> = []
+var sourcedChunks: list<number> = []
+# the reading of the last line read alone by the search for unknown forms,
+# with its key, of each buffer and of what was given: a long line is read
+# once for both the search and the length
+var lineReads: dict<list<any>> = {}
 
 # Reads `lines` instead of the buffer, as a binary buffer in reading `how`
 # (codepage.vim's modes) whose last line is ended when `ended`, until
@@ -53,11 +60,13 @@ export def Source(lines: list<string>, ended: bool, how: string)
   source = lines
   sourceEnded = ended
   sourceMode = how
+  sourcedChunks = []
 enddef
 
 export def Unsource()
   sourced = false
   source = []
+  sourcedChunks = []
 enddef
 
 def GetLine(lnum: number): string
@@ -83,6 +92,12 @@ enddef
 
 def LastLineEnded(): bool
   return sourced ? sourceEnded : &endofline || (&fixendofline && !&binary)
+enddef
+
+# The bytes of line lnum of the buffer, without copying them (0 for what
+# was given, which stays unchanged while it is read).
+def LineLength(lnum: number): number
+  return sourced ? 0 : col([lnum, '$']) - 1
 enddef
 
 # A character of the buffer as the grammar reads it.
@@ -210,14 +225,13 @@ enddef
 # search for unknown forms and the length both need it), kept while the
 # buffer is unchanged.
 def FirstLine(layout: dict<any>): list<number>
-  const text = strpart(WithEnd(layout.line, Last()), layout.col)
-  const key = string([sourced ? -sourceId : Edits(), layout.line, layout.col, eol, carat, plus,
-    hash, mode, LastLineEnded(), strlen(text)])
+  const key = string([sourced ? -sourceId : Edits(), layout.line, LineLength(layout.line),
+    layout.col, eol, carat, plus, hash, mode, nul, LastLineEnded(), Last()])
   const kept: list<any> = sourced ? sourcedFirst : get(b:, 'mirzel_first_line', [])
   if !empty(kept) && kept[0] == key
     return kept[1]
   endif
-  const r = Read(text)
+  const r = Read(strpart(WithEnd(layout.line, Last()), layout.col))
   if sourced
     sourcedFirst = [key, r]
   else
@@ -238,7 +252,15 @@ export def ReadBody(layout: dict<any>): dict<any>
   if apart
     const unknown = FirstUnknown(layout)
     if unknown[0] > 0
-      # the body up to the unknown form
+      # the body up to the unknown form (its line as read by the search,
+      # where it is not the first)
+      const r = unknown[0] > lnum ? LineRead(unknown[0]) : FirstLine(layout)
+      if unknown[0] > lnum && r[2] == unknown[1]
+        return {length: Offset(layout, unknown[0], 0).offset + r[3],
+          error: grammar.kUnknownForm, line: unknown[0], col: unknown[1]}
+      elseif unknown[0] == lnum && r[2] >= 0 && layout.col + r[2] == unknown[1]
+        return {length: r[3], error: grammar.kUnknownForm, line: unknown[0], col: unknown[1]}
+      endif
       const upto = Offset(layout, unknown[0], unknown[1])
       return {length: upto.offset, error: grammar.kUnknownForm, line: unknown[0], col: unknown[1]}
     endif
@@ -248,7 +270,7 @@ export def ReadBody(layout: dict<any>): dict<any>
     var length = r[0]
     if lnum < last
       length += CachedCount(lnum + 1, last - 1)
-      r = Read(WithEnd(last, last), grammar.kBetween, false)
+      r = LineRead(last, false)
       length += r[0]
     endif
     return {length: length, error: grammar.kMissing[r[1]], line: 0, col: 0}
@@ -345,20 +367,20 @@ def Search(layout: dict<any>, from: number, upto: number): list<number>
   if !sourced
     Chunks(first)
   endif
+  var kept: list<number> = sourced ? sourcedChunks : b:mirzel_chunks
   var lnum = start
   while lnum <= upto
     const chunkEnd = min([lnum + kChunkLines - 1, upto, last - 1])
     const chunk = chunkEnd >= lnum ? Read(Lines(lnum, chunkEnd)) : [0, 0, 0]
     if chunkEnd >= lnum && chunk[2] < 0
-      if !sourced && chunkEnd == lnum + kChunkLines - 1
-          && lnum == first + len(b:mirzel_chunks) * kChunkLines
-        b:mirzel_chunks->add(chunk[0])
+      if chunkEnd == lnum + kChunkLines - 1 && lnum == first + len(kept) * kChunkLines
+        kept->add(chunk[0])
       endif
       lnum = chunkEnd + 1
       continue
     endif
     for l in range(lnum, max([chunkEnd, lnum]))
-      const r = Read(WithEnd(l, last))
+      const r = LineRead(l)
       if r[2] >= 0
         return [l, r[2]]
       endif
@@ -366,6 +388,23 @@ def Search(layout: dict<any>, from: number, upto: number): list<number>
     lnum = max([chunkEnd, lnum]) + 1
   endwhile
   return [0, 0]
+enddef
+
+# Line lnum with its line end read from between elements, as Read() reads
+# it (looking for unknown forms where `errors`): the last line read so is
+# kept while what is read stays unchanged (the length reads the body's last
+# line again, and the bytes before an unknown form in it).
+def LineRead(lnum: number, errors: bool = true): list<number>
+  const which = sourced ? 'given' : string(bufnr())
+  const key = string([sourced ? sourceId : Edits(), lnum, LineLength(lnum), Last(), eol, carat,
+    plus, hash, mode, nul, LastLineEnded()])
+  const kept = get(lineReads, which, [])
+  if !empty(kept) && kept[0] == key && (kept[1] || !errors)
+    return kept[2]
+  endif
+  const r = Read(WithEnd(lnum, Last()), grammar.kBetween, errors)
+  lineReads[which] = [key, errors, r]
+  return r
 enddef
 
 # Changes to the buffer are noted by a listener: the chunks of lines changed
@@ -475,9 +514,16 @@ def CachedCount(first: number, upto: number): number
     return 0
   endif
   if sourced
+    # (the whole chunks the search counted, then the rest)
     var count = 0
-    for from in range(first, upto, kChunkLines)
-      count += Count(Lines(from, min([from + kChunkLines - 1, upto])))
+    var from = first
+    const whole = (upto - first + 1) / kChunkLines
+    for c in whole > 0 ? sourcedChunks[: whole - 1] : []
+      count += c
+      from += kChunkLines
+    endfor
+    for f in range(from, upto, kChunkLines)
+      count += Count(Lines(f, min([f + kChunkLines - 1, upto])))
     endfor
     return count
   endif
