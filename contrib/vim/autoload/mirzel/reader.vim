@@ -30,6 +30,9 @@ var roles: dict<any> = grammar.Roles('^', '+', '#')
 # whether every line begins between elements, so that lines are counted
 # apart and kept
 var apart = true
+# whether the carat, plus and hash characters are single bytes of the
+# buffer as the grammar reads them (ASCII, neither NUL nor LF)
+var plain = true
 # the character a NUL of a line is read as where a role is NUL or LF, or ''
 var nul = ''
 
@@ -215,10 +218,37 @@ export def Layout(): dict<any>
   # every line begins between elements where the line end ends with a LF
   # that plays no role
   apart = eol[-1 : ] == "\n" && index(special, 10) < 0
+  plain = nul == '' && max(special) < 0x80
   layout.carat = carat
   layout.plus = plus
   layout.hash = hash
   return layout
+enddef
+
+# The state the decoder is in at the end of `text`, a line of what is read
+# without its line end that begins between elements (the header line read
+# by Layout() names the roles): only the run of the carat, plus and hash
+# characters and CR at its end is read, and mostly only its last two bytes
+# are looked at.
+export def EndState(text: string): number
+  const n = strlen(text)
+  if n == 0
+    return grammar.kBetween
+  endif
+  if plain
+    const last = strpart(text, n - 1)
+    if last != carat && last != plus && last != hash && last != "\r"
+      return grammar.kBetween
+    endif
+    const before = n >= 2 ? strpart(text, n - 2, 1) : ''
+    if n < 2 || (before != carat && before != plus && before != hash && before != "\r")
+      return last == carat ? grammar.kAfterCarat : grammar.kBetween
+    endif
+  endif
+  return grammar.EndState(n, (size: number) => {
+    const t = strpart(text, max([0, n - size]))
+    return Readable(nul == '' ? t : substitute(t, "\n", nul, 'g'))
+  }, roles)
 enddef
 
 # The reading of the body's first line from where the body begins (the
