@@ -12,6 +12,10 @@ import autoload 'mirzel/grammar.vim'
 import autoload 'mirzel/shared.vim'
 
 const kChunkLines = 256
+# a line this long is read in three parts, its middle kept (ReadFrom())
+const kLongLine = 1048576
+const kFront = 65536
+const kPart = 4194304
 const kPieceBytes = 4096
 const kLargePiece = 262144
 
@@ -44,6 +48,11 @@ var source: list<string> = []
 var sourceEnded = true
 var sourceMode = 'bytes'
 var sourceId = 0
+# whether each given line but the first begins with the buffer's line of
+# the same number (bytes were added at its end), and the key of each such
+# buffer line
+var sourceExtends = false
+var sourceOrigin: dict<string> = {}
 # the reading of the first line of what was given, with its key; the counts
 # of its whole chunks of lines (as b:mirzel_chunks holds the buffer's), from
 # the body's second line
@@ -56,8 +65,19 @@ var lineReads: dict<list<any>> = {}
 
 # Reads `lines` instead of the buffer, as a binary buffer in reading `how`
 # (codepage.vim's modes) whose last line is ended when `ended`, until
-# Unsource().
-export def Source(lines: list<string>, ended: bool, how: string)
+# Unsource(); where `extends`, each line but the first begins with the
+# buffer's line of that number (what is kept of the buffer's long lines is
+# then read of them too).
+export def Source(lines: list<string>, ended: bool, how: string, extends: bool = false)
+  sourceExtends = extends
+  sourceOrigin = {}
+  if extends
+    for lnum in range(2, min([len(lines), line('$')]))
+      if col([lnum, '$']) > kLongLine
+        sourceOrigin[lnum] = Origin(lnum)
+      endif
+    endfor
+  endif
   sourced = true
   sourceId += 1
   source = lines
@@ -225,30 +245,41 @@ export def Layout(): dict<any>
   return layout
 enddef
 
-# The state the decoder is in at the end of `text`, a line of what is read
-# without its line end that begins between elements (the header line read
-# by Layout() names the roles): only the run of the carat, plus and hash
-# characters and CR at its end is read, and mostly only its last two bytes
-# are looked at.
-export def EndState(text: string): number
-  const n = strlen(text)
-  if n == 0
-    return grammar.kBetween
-  endif
-  if plain
-    const last = strpart(text, n - 1)
-    if last != carat && last != plus && last != hash && last != "\r"
-      return grammar.kBetween
+# The states the decoder is in at the ends of lines[first : upto], lines of
+# what is read without their line ends that begin between elements (the
+# header line read by Layout() names the roles): only the run of the carat,
+# plus and hash characters and CR at a line's end is read, and mostly only
+# its last two bytes are looked at.
+export def EndStates(lines: list<string>, first: number, upto: number): list<number>
+  var states: list<number> = []
+  const c = carat
+  const p = plus
+  const h = hash
+  for i in range(first, upto)
+    const text = lines[i]
+    const n = strlen(text)
+    if n == 0
+      states->add(grammar.kBetween)
+      continue
     endif
-    const before = n >= 2 ? strpart(text, n - 2, 1) : ''
-    if n < 2 || (before != carat && before != plus && before != hash && before != "\r")
-      return last == carat ? grammar.kAfterCarat : grammar.kBetween
+    if plain
+      const last = strpart(text, n - 1)
+      if last != c && last != p && last != h && last != "\r"
+        states->add(grammar.kBetween)
+        continue
+      endif
+      const before = n >= 2 ? strpart(text, n - 2, 1) : ''
+      if n < 2 || (before != c && before != p && before != h && before != "\r")
+        states->add(last == c ? grammar.kAfterCarat : grammar.kBetween)
+        continue
+      endif
     endif
-  endif
-  return grammar.EndState(n, (size: number) => {
-    const t = strpart(text, max([0, n - size]))
-    return Readable(nul == '' ? t : substitute(t, "\n", nul, 'g'))
-  }, roles)
+    states->add(grammar.EndState(n, (size: number) => {
+      const t = strpart(text, max([0, n - size]))
+      return Readable(nul == '' ? t : substitute(t, "\n", nul, 'g'))
+    }, roles))
+  endfor
+  return states
 enddef
 
 # The reading of the body's first line from where the body begins (the
@@ -261,7 +292,7 @@ def FirstLine(layout: dict<any>): list<number>
   if !empty(kept) && kept[0] == key
     return kept[1]
   endif
-  const r = Read(strpart(WithEnd(layout.line, Last()), layout.col))
+  const r = ReadFrom(layout.line, layout.col, true)
   if sourced
     sourcedFirst = [key, r]
   else
@@ -420,6 +451,126 @@ def Search(layout: dict<any>, from: number, upto: number): list<number>
   return [0, 0]
 enddef
 
+# The key of line lnum of the buffer, as it is now (its reading and its
+# bytes).
+def Origin(lnum: number): string
+  return string([bufnr(), Edits(), lnum, col([lnum, '$']) - 1, codepage.Mode()])
+enddef
+
+# The readings kept of the middles of long lines, by their lines' keys and
+# where the middle stands: [errors sought, reading].
+var middles: dict<list<any>> = {}
+
+# Whether the byte b (a number) is one of the carat, plus and hash
+# characters and CR, where they are single bytes (`plain`).
+def IsSpecial(b: number): bool
+  return b == 13 || b == char2nr(carat) || b == char2nr(plus) || b == char2nr(hash)
+enddef
+
+# Line lnum read from byte `col` (a place between elements) with its line
+# end, as Read() reads it.  A long line is read in three parts: up to its
+# middle, the middle and the rest.  The middle begins at the first place at
+# or after kFront right after a byte that is none of the carat, plus and
+# hash characters and CR (where a character begins), and ends right after
+# the last such byte: both are places between elements, whatever came
+# before.  Its reading is kept while the line stays unchanged, and read of
+# a given line that begins with it too.  (The line is copied with each use
+# of its name.)
+def ReadFrom(lnum: number, col: number, errors: bool): list<number>
+  const last = Last()
+  if !plain || col >= kFront || LineLength(lnum) < kLongLine
+      && !(sourced && has_key(sourceOrigin, lnum))
+    return Read(strpart(WithEnd(lnum, last), col), grammar.kBetween, errors)
+  endif
+  var text = GetLine(lnum)
+  const n = strlen(text)
+  const b = strpart(text, kFront - 1, 4096)
+  var from = -1
+  for i in range(1, strlen(b) - 1)
+    if !IsSpecial(char2nr(strpart(b, i - 1, 1)))
+        && (!wide || and(char2nr(strpart(b, i, 1)), 0xC0) != 0x80)
+      from = kFront - 1 + i
+      break
+    endif
+  endfor
+  const e = strpart(text, n - 4096)
+  var to = -1
+  for i in range(strlen(e), 1, -1)
+    if !IsSpecial(char2nr(strpart(e, i - 1, 1)))
+      to = n - strlen(e) + i
+      break
+    endif
+  endfor
+  if from < 0 || to <= from
+    return Read(strpart(WithEnd(lnum, last), col), grammar.kBetween, errors)
+  endif
+  # the line whose middle it is
+  var origin = ''
+  if !sourced
+    origin = Origin(lnum)
+  elseif has_key(sourceOrigin, lnum) && to <= col([lnum, '$']) - 1
+    origin = sourceOrigin[lnum]
+  endif
+  const key = string([origin, from, to, carat, plus, hash])
+  const f = Read(strpart(text, col, from - col), grammar.kBetween, errors)
+  const t = Read(strpart(text, to) .. (lnum < last || LastLineEnded() ? eol : ''),
+    grammar.kBetween, errors)
+  var m: list<number>
+  const kept = get(middles, key, [])
+  if origin != '' && !empty(kept) && (kept[0] || !errors)
+    m = kept[1]
+  else
+    # (cut in parts before any is read, the line then let go: the copies
+    # made of it are not kept, nor many at once)
+    var parts: list<string> = []
+    var at = from
+    while at < to
+      const part = strpart(text, at, min([kPart + 3, to - at]))
+      var cut = min([kPart, strlen(part)])
+      while cut < strlen(part) && and(char2nr(strpart(part, cut, 1)), 0xC0) == 0x80
+        cut += 1
+      endwhile
+      parts->add(cut < strlen(part) ? strpart(part, 0, cut) : part)
+      at += cut
+    endwhile
+    text = ''
+    m = [0, grammar.kBetween, -1, 0]
+    at = 0
+    for part in parts
+      const r = Read(part, m[1], errors)
+      if m[2] < 0 && r[2] >= 0
+        m[2] = at + r[2]
+        m[3] = m[0] + r[3]
+      endif
+      m[0] += r[0]
+      m[1] = r[1]
+      at += strlen(part)
+    endfor
+    if m[2] < 0
+      m[3] = m[0]
+    endif
+    if origin != ''
+      if len(middles) >= 8
+        middles = {}
+      endif
+      middles[key] = [errors, m]
+    endif
+  endif
+  var error = -1
+  var before = f[0] + m[0] + t[0]
+  if f[2] >= 0
+    error = f[2]
+    before = f[3]
+  elseif m[2] >= 0
+    error = from - col + m[2]
+    before = f[0] + m[3]
+  elseif t[2] >= 0
+    error = to - col + t[2]
+    before = f[0] + m[0] + t[3]
+  endif
+  return [f[0] + m[0] + t[0], t[1], error, before]
+enddef
+
 # Line lnum with its line end read from between elements, as Read() reads
 # it (looking for unknown forms where `errors`): the last line read so is
 # kept while what is read stays unchanged (the length reads the body's last
@@ -432,7 +583,7 @@ def LineRead(lnum: number, errors: bool = true): list<number>
   if !empty(kept) && kept[0] == key && (kept[1] || !errors)
     return kept[2]
   endif
-  const r = Read(WithEnd(lnum, Last()), grammar.kBetween, errors)
+  const r = ReadFrom(lnum, 0, errors)
   lineReads[which] = [key, errors, r]
   return r
 enddef

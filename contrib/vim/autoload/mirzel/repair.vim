@@ -126,8 +126,9 @@ def Repaired(lines: list<string>, eol: bool, from: string, mode: string): dict<a
       # the LF of a line that ends with a carat character that begins an
       # element was one of CR LF (the decoder takes no LF after it); any
       # other line end may have been
+      const states = reader.EndStates(lines, 1, eol ? last : last - 1)
       for i in range(1, eol ? last : last - 1)
-        const st = reader.EndState(lines[i])
+        const st = states[i - 1]
         if st == grammar.kAfterCarat
           lines[i] ..= "\r"
         elseif st == grammar.kAfterPlus || st == grammar.kAfterHash
@@ -137,7 +138,7 @@ def Repaired(lines: list<string>, eol: bool, from: string, mode: string): dict<a
       endfor
     endif
     if !eol && len(lines) > 1
-      const st = reader.EndState(lines[last])
+      const st = reader.EndStates(lines, last, last)[0]
       if st == grammar.kAfterCarat
         lines[last] ..= "\r"
         plan.eol = true
@@ -153,11 +154,12 @@ def Repaired(lines: list<string>, eol: bool, from: string, mode: string): dict<a
   return plan
 enddef
 
-# What the program's check makes of lines as the buffer would hold them:
-# mirzel#check()'s result and `checked`, whether the header line's check
-# character fits.
-def Checked(lines: list<string>, eol: bool, mode: string): dict<any>
-  reader.Source(lines, eol, mode)
+# What the program's check makes of lines as the buffer would hold them
+# (each but the first the buffer's line with bytes added at its end, where
+# `extends`): mirzel#check()'s result and `checked`, whether the header
+# line's check character fits.
+def Checked(lines: list<string>, eol: bool, mode: string, extends: bool): dict<any>
+  reader.Source(lines, eol, mode, extends)
   var result: dict<any>
   try
     result = mirzel#check()
@@ -227,7 +229,7 @@ def Planned(): dict<any>
     if empty(plan) || empty(plan.kinds)
       continue
     endif
-    var check = Checked(plan.lines, plan.eol, mode)
+    var check = Checked(plan.lines, plan.eol, mode, from == '')
     if !check.ok && !empty(plan.candidates) && check.error == '' && check.recorded >= 0
       const missing = -check.difference
       const many = len(plan.candidates)
@@ -235,7 +237,7 @@ def Planned(): dict<any>
         for i in plan.candidates
           plan.lines[i] ..= "\r"
         endfor
-        check = Checked(plan.lines, plan.eol, mode)
+        check = Checked(plan.lines, plan.eol, mode, from == '')
       elseif missing > 0 && missing < many
         reasons->add(printf('%d of the %d other line ends were CR LF, which ones cannot be told',
           missing, many))
