@@ -516,11 +516,19 @@ TEST(VimRepair, RefusesWhereItCannotTellAndRepairsWhereTheLengthTells) {
   std::string noise;
   uint32_t seed = 28;
   for (int i = 0; i < 400000; ++i) noise += static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  std::string more;
+  for (int i = 0; i < 1500000; ++i) more += static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
   const std::vector<Row> rows = {
-      // long forms: the body one line of 500 KB, and a run of 240,000
-      // carat characters, alone and cut in lines
+      // long forms: the body one line of 500 KB and of 2 MB (read in parts,
+      // its middle kept from the check on opening for the repair's trial),
+      // and a run of 240,000 carat characters, alone and cut in lines
       {"random bytes, the body one line", noise, {"L0"}, "dos2unix -q -f FORM.FFF", false,
        "1 repaired line ends changed to LF"},
+      {"random bytes, the body one line of 2 MB", more, {"L0"}, "dos2unix -q -f FORM.FFF", false,
+       "1 repaired line ends changed to LF"},
+      {"random bytes, the body one line of 2 MB, its last CR LF lost too", more, {"L0"},
+       "dos2unix -q -f FORM.FFF && truncate -s -1 FORM.FFF", false,
+       "1 repaired line ends changed to LF, the last CR LF lost"},
       {"a run of carat characters, one line", std::string(120000, '\x1E'), {"^^31", "L0"},
        "dos2unix -q -f FORM.FFF", false, "1 repaired line ends changed to LF"},
       {"a run of carat characters in lines", std::string(120000, '\x1E'), {"^^31"},
@@ -562,6 +570,7 @@ TEST(VimRepair, RefusesWhereItCannotTellAndRepairsWhereTheLengthTells) {
       const Decoded decoded = decodeForm(d.read("FORM.FFF"));
       EXPECT_EQ(decoded.exitCode, 0) << r.what << decoded.output;
       EXPECT_TRUE(decoded.bytes == r.data) << r.what;
+      EXPECT_TRUE(d.read("FORM.FFF") == form) << r.what << ": not the form as the program made it";
     }
   }
 }
