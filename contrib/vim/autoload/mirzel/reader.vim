@@ -852,8 +852,18 @@ export def Elements(layout: dict<any>, lnum: number, col: number, count: number,
   var l = lnum
   var start = col
   while l <= upto && got < count
-    const text = getline(l)
-    const cut = PieceEnd(text, start, kPieceBytes)
+    # (of a long line only the bytes up to a little past the piece, where
+    # the piece ends before them: the line is copied with each use)
+    const full = col([l, '$']) - 1
+    var text = getline(l)
+    if full > start + 2 * kPieceBytes + 4096
+      text = strpart(text, 0, start + 2 * kPieceBytes + 4096)
+    endif
+    var cut = PieceEnd(text, start, kPieceBytes)
+    if cut >= strlen(text) && strlen(text) < full
+      text = getline(l)
+      cut = PieceEnd(text, start, kPieceBytes)
+    endif
     const piece = strpart(text, start, cut - start)
     var bl = codepage.Bytes(piece, mode)
     var cols: list<number> = []
