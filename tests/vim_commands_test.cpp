@@ -559,11 +559,21 @@ TEST(VimRepair, RefusesWhereItCannotTellAndRepairsWhereTheLengthTells) {
     const std::string damaged = d.read("FORM.FFF");
     ASSERT_FALSE(damaged == form) << r.what;
     std::string log;
+    // (after the repair, a change typed in is followed again, and undone)
     const std::vector<std::string> lines = runVim(
-        d, "edit FORM.FFF\nlet r = mirzel#repair()\ncall writefile([r.ok . ' ' . r.message],"
-           " 'result.txt')\nwrite\n", false, &log);
-    ASSERT_EQ(lines.size(), 1u) << r.what << "\n" << log;
+        d, "edit FORM.FFF\nlet r = mirzel#repair()\nlet out = [r.ok . ' ' . r.message]\n"
+           "call add(out, 'after ' . mirzel#check().ok)\nlet &undolevels = &undolevels\ncall cursor(line('$'), 1)\n"
+           "execute \"normal! i^!\\<Esc>\"\n"
+           "call add(out, 'typed ' . mirzel#check().col)\nundo\n"
+           "call add(out, 'undone ' . mirzel#check().ok)\n"
+           "call writefile(out, 'result.txt')\nwrite\n", false, &log);
+    ASSERT_EQ(lines.size(), 4u) << r.what << "\n" << log;
     EXPECT_EQ(lines[0].substr(0, r.said.size()), r.said) << r.what;
+    if (r.said[0] == '1') {
+      EXPECT_EQ(lines[1], "after 1") << r.what;
+      EXPECT_EQ(lines[2], "typed 1") << r.what;
+      EXPECT_EQ(lines[3], "undone 1") << r.what;
+    }
     if (r.said[0] == '0') {
       EXPECT_TRUE(d.read("FORM.FFF") == damaged) << r.what << ": changed though refused";
     } else {

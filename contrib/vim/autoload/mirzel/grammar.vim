@@ -14,7 +14,7 @@ vim9script
 # two roles share a character.
 #
 # A stretch is read with vim's own functions over whole strings: split into
-# pieces of 4096 characters, each counted (count, stridx) where the roles
+# pieces of about 16 KB, each counted (count, stridx) where the roles
 # allow it and a pattern finds no unknown form in it, else read by patterns
 # (substitute); a run of the carat, plus and hash characters and CR at a
 # piece's end is read apart, by patterns where it is long, and only a piece

@@ -4,8 +4,10 @@ vim9script
 # original under a given position.  The buffer is taken as the file vim will
 # write: each line's bytes, then the end-of-line bytes of 'binary' or
 # 'fileformat'.  The body's grammar and its states are grammar.vim's; here
-# is the buffer's side: the header line, lines read in chunks, and what was
-# counted kept while the lines stay unchanged.
+# is the buffer's side: the header line, lines read in chunks (a long line
+# in three parts), and what was counted kept while the lines stay unchanged.
+# Vim copies a string at each use of its name, also to pass it: a long line
+# is named as seldom as can be.
 
 import autoload 'mirzel/codepage.vim'
 import autoload 'mirzel/grammar.vim'
@@ -621,6 +623,19 @@ def Watch()
         [min([c[0], start]), max([c[1] >= end ? c[1] + added : c[1], last])])
     endif
   })
+enddef
+
+# The buffer is about to be changed in bulk: the listener is taken off (it
+# would hold a change for each line) and what is kept of the buffer is let
+# go, as though it had not been read; the next reading watches it again.
+export def Forget()
+  if exists('b:mirzel_listener')
+    listener_remove(b:mirzel_listener)
+    unlet b:mirzel_listener
+  endif
+  b:mirzel_edits = get(b:, 'mirzel_edits', 0) + 1
+  unlet! b:mirzel_chunks b:mirzel_dirty b:mirzel_stale b:mirzel_unknown b:mirzel_changed
+  unlet! b:mirzel_first_line
 enddef
 
 # How many changes the buffer had since the reader first watched it (a

@@ -297,6 +297,7 @@ export def Repair(): dict<any>
   endif
   const lines: list<string> = plan.lines
   const have = line('$')
+  reader.Forget()
   if len(lines) < have
     deletebufline('%', len(lines) + 1, have)
   endif
