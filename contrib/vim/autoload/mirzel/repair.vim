@@ -20,6 +20,9 @@ import autoload 'mirzel/grammar.vim'
 import autoload 'mirzel/reader.vim'
 import autoload 'mirzel/shared.vim'
 
+# the lines converted at once where bytes 80h-FFh were re-encoded as UTF-8
+const kStretch = 2048
+
 const kNames = {
   bom: 'a UTF-8 byte order mark in front',
   utf8: 'bytes 80h-FFh re-encoded as UTF-8',
@@ -53,19 +56,46 @@ def Size(line: string, mode: string): number
   return mode == 'bytes' ? strlen(line) : strchars(line)
 enddef
 
+# The lines of a stretch of the buffer (no line holding a NUL, a NL in a
+# line: they are joined with NLs) with the re-encoding of bytes 80h-FFh as
+# UTF-8 from `from` undone, or [] where they are no such UTF-8.
+def Reencoding(part: list<string>, from: string, mode: string): list<string>
+  const raw = ToRaw(join(part, "\n"), mode)
+  const back = iconv(raw, 'utf-8', from)
+  if iconv(back, from, 'utf-8') !=# raw
+    return []
+  endif
+  return split(FromRaw(back, mode), "\n", 1)
+enddef
+
 # Undoes the re-encoding of bytes 80h-FFh as UTF-8 from `from` in the
-# buffer's lines, in place: false where a line is no such UTF-8.
+# buffer's lines, in place: false where a line is no such UTF-8.  (A call
+# of iconv() a line would cost more than its conversion: stretches of
+# lines are converted at once, each line apart only where one holds a NUL
+# or a stretch holds no such UTF-8, to find which line.)
 def Reencoded(lines: list<string>, from: string, mode: string): bool
-  for i in range(len(lines))
-    if !High(lines[i], mode)
-      continue
+  for first in range(0, len(lines) - 1, kStretch)
+    const part = lines[first : first + kStretch - 1]
+    if mode != 'bytes' && stridx(join(part, ''), "\n") < 0
+      const done = Reencoding(part, from, mode)
+      if len(done) == len(part)
+        for i in range(len(part))
+          lines[first + i] = done[i]
+        endfor
+        continue
+      endif
     endif
-    const raw = ToRaw(lines[i], mode)
-    const back = iconv(raw, 'utf-8', from)
-    if iconv(back, from, 'utf-8') !=# raw
-      return false
-    endif
-    lines[i] = FromRaw(back, mode)
+    for i in range(first, first + len(part) - 1)
+      if !High(lines[i], mode)
+        continue
+      endif
+      const raw = ToRaw(lines[i], mode)
+      const back = iconv(raw, 'utf-8', from)
+      if iconv(back, from, 'utf-8') !=# raw
+        return false
+      endif
+      lines[i] = FromRaw(back, mode)
+    endfor
   endfor
   return true
 enddef
