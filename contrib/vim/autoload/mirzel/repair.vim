@@ -65,7 +65,9 @@ def Reencoding(part: list<string>, from: string, mode: string): list<string>
   if iconv(back, from, 'utf-8') !=# raw
     return []
   endif
-  return split(FromRaw(back, mode), "\n", 1)
+  # (read in the encoding it came from, the bytes are the characters of
+  # their UTF-8 again)
+  return split(from == mode ? raw : FromRaw(back, mode), "\n", 1)
 enddef
 
 # Undoes the re-encoding of bytes 80h-FFh as UTF-8 from `from` in the
