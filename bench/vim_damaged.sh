@@ -11,8 +11,10 @@
 # The forms: random bytes with the default settings and with L0 (the body
 # one line), each as written and with every CR LF made LF; a run of 240,000
 # carat characters (120,000 bytes 1Eh, each "^^" with `^^31`), with the
-# default line length and with L0, made LF; the same bytes as "^A" (01h).
-# Needs: vim, GNU time (package time).
+# default line length and with L0, made LF; the same bytes as "^A" (01h);
+# the random original's form with bytes 80h-FFh re-encoded as UTF-8 from
+# code page 437.
+# Needs: vim, GNU time (package time), iconv (libc-bin).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,6 +22,7 @@ plugin=$here/../contrib/vim
 mirzel=$(readlink -f "${1:-$here/../build/mirzel}")
 [ -x "$mirzel" ] || { echo "no mirzel binary at $mirzel" >&2; exit 2; }
 command -v vim >/dev/null || { echo "missing: vim" >&2; exit 2; }
+command -v iconv >/dev/null || { echo "missing: iconv" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "missing: /usr/bin/time (time)" >&2; exit 2; }
 
 size=16777215
@@ -56,7 +59,11 @@ run() {  # NAME ORIGINAL ARGS DAMAGE
   # shellcheck disable=SC2086
   (cd "$dir" && "$mirzel" FIN.BIN $args </dev/null >/dev/null 2>&1)
   local written=$dir/IN.FFF form=$dir/DAMAGED.FFF
-  if [ "$damage" = lf ]; then sed 's/\r$//' "$written" >"$form"; else cp "$written" "$form"; fi
+  case $damage in
+    lf) sed 's/\r$//' "$written" >"$form" ;;
+    utf8) iconv -f cp437 -t utf-8 "$written" >"$form" ;;
+    *) cp "$written" "$form" ;;
+  esac
   OUT=$dir/out OUT_FORM=$dir/REPAIRED.FFF /usr/bin/time -f %M -o "$dir/peak" \
     vim -Nu NONE -i NONE -es --cmd "set rtp^=$plugin" -c 'filetype plugin on' \
     --cmd 'let g:start = reltime()' -c "edit $form" -S "$tmp/time.vim" </dev/null >/dev/null 2>&1 || true
@@ -76,3 +83,4 @@ run random-L0-lf           RANDOM.BIN  L0   lf
 run escapes-240000-L0-lf   ESCAPES.BIN L0   lf
 run carats-240000-lf       CARATS.BIN  "^^31"    lf
 run carats-240000-L0-lf    CARATS.BIN  "^^31 L0" lf
+run random-default-utf8    RANDOM.BIN  ""   utf8

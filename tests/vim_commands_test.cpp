@@ -516,11 +516,19 @@ TEST(VimRepair, RefusesWhereItCannotTellAndRepairsWhereTheLengthTells) {
   std::string noise;
   uint32_t seed = 28;
   for (int i = 0; i < 400000; ++i) noise += static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  std::string more;
+  for (int i = 0; i < 1500000; ++i) more += static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
   const std::vector<Row> rows = {
-      // long forms: the body one line of 500 KB, and a run of 240,000
-      // carat characters, alone and cut in lines
+      // long forms: the body one line of 500 KB and of 2 MB (read in parts,
+      // its middle kept from the check on opening for the repair's trial),
+      // and a run of 240,000 carat characters, alone and cut in lines
       {"random bytes, the body one line", noise, {"L0"}, "dos2unix -q -f FORM.FFF", false,
        "1 repaired line ends changed to LF"},
+      {"random bytes, the body one line of 2 MB", more, {"L0"}, "dos2unix -q -f FORM.FFF", false,
+       "1 repaired line ends changed to LF"},
+      {"random bytes, the body one line of 2 MB, its last CR LF lost too", more, {"L0"},
+       "dos2unix -q -f FORM.FFF && truncate -s -1 FORM.FFF", false,
+       "1 repaired line ends changed to LF, the last CR LF lost"},
       {"a run of carat characters, one line", std::string(120000, '\x1E'), {"^^31", "L0"},
        "dos2unix -q -f FORM.FFF", false, "1 repaired line ends changed to LF"},
       {"a run of carat characters in lines", std::string(120000, '\x1E'), {"^^31"},
@@ -551,17 +559,28 @@ TEST(VimRepair, RefusesWhereItCannotTellAndRepairsWhereTheLengthTells) {
     const std::string damaged = d.read("FORM.FFF");
     ASSERT_FALSE(damaged == form) << r.what;
     std::string log;
+    // (after the repair, a change typed in is followed again, and undone)
     const std::vector<std::string> lines = runVim(
-        d, "edit FORM.FFF\nlet r = mirzel#repair()\ncall writefile([r.ok . ' ' . r.message],"
-           " 'result.txt')\nwrite\n", false, &log);
-    ASSERT_EQ(lines.size(), 1u) << r.what << "\n" << log;
+        d, "edit FORM.FFF\nlet r = mirzel#repair()\nlet out = [r.ok . ' ' . r.message]\n"
+           "call add(out, 'after ' . mirzel#check().ok)\nlet &undolevels = &undolevels\ncall cursor(line('$'), 1)\n"
+           "execute \"normal! i^!\\<Esc>\"\n"
+           "call add(out, 'typed ' . mirzel#check().col)\nundo\n"
+           "call add(out, 'undone ' . mirzel#check().ok)\n"
+           "call writefile(out, 'result.txt')\nwrite\n", false, &log);
+    ASSERT_EQ(lines.size(), 4u) << r.what << "\n" << log;
     EXPECT_EQ(lines[0].substr(0, r.said.size()), r.said) << r.what;
+    if (r.said[0] == '1') {
+      EXPECT_EQ(lines[1], "after 1") << r.what;
+      EXPECT_EQ(lines[2], "typed 1") << r.what;
+      EXPECT_EQ(lines[3], "undone 1") << r.what;
+    }
     if (r.said[0] == '0') {
       EXPECT_TRUE(d.read("FORM.FFF") == damaged) << r.what << ": changed though refused";
     } else {
       const Decoded decoded = decodeForm(d.read("FORM.FFF"));
       EXPECT_EQ(decoded.exitCode, 0) << r.what << decoded.output;
       EXPECT_TRUE(decoded.bytes == r.data) << r.what;
+      EXPECT_TRUE(d.read("FORM.FFF") == form) << r.what << ": not the form as the program made it";
     }
   }
 }

@@ -617,6 +617,99 @@ TEST(VimPluginLongBodies, ReadAsTheProgramReadsThem) {
   checkedInVimAsTheProgramReadsThem(d, script, forms);
 }
 
+// Bodies of one line of a megabyte and more, which the plugin reads in
+// three parts (up to 64 KB in, the middle, the run of the carat, plus and
+// hash characters and CR at the end) and the middle in parts of 4 MB: runs
+// of carat characters and escapes stand across those places, unknown forms
+// in each part and the body's last line end, the characters of bytes
+// 80h-FFh (more than one byte in vim) at them; then a change typed into the
+// middle of a line already read, and undone (the middle's reading is kept
+// while the line stays unchanged).
+TEST(VimPluginLongBodies, LinesOfAMegabyteReadInParts) {
+  if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
+  const std::string made = formMadeOf(std::string(300, 'x'));
+  ASSERT_GE(made.size(), 75u);
+  const std::string header = made.substr(0, 75);
+  // the elements of a body the program reads to its end
+  const char* const elements[] = {"a", "x", "Q", "\xC1", "\x85", "\xDE", "\xE9", "+", "#", "2",
+                                  "\r", "^A", "^z", "^@", "^_", "^2", "^^", "^+", "^#", "^\r"};
+  const char after[] = "^+#\rxZ\xC1";
+  uint32_t seed = 2028;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  // a body of about `length` bytes, each of `inserted` put in between
+  // elements once its number of bytes is passed
+  auto body = [&](size_t length, const std::vector<std::pair<size_t, std::string>>& inserted) {
+    std::string b;
+    size_t k = 0;
+    while (b.size() < length) {
+      if (k < inserted.size() && b.size() >= inserted[k].first) b += inserted[k++].second;
+      if (next(10) == 0) {
+        b += std::string(2 * (1 + next(30)), '^');
+        continue;
+      }
+      const std::string e = elements[next(sizeof elements / sizeof elements[0])];
+      b += e;
+      // an escape that takes one more byte, whatever it is
+      if (e == "^+" || e == "^#" || e == "^\r") b += after[next(sizeof after - 1)];
+    }
+    return b;
+  };
+  // (where the line's parts begin: the body is the form's second line)
+  const size_t front = 65536, part = 4194304;
+  struct Row {
+    size_t length;
+    std::vector<std::pair<size_t, std::string>> inserted;
+    std::string end;  // the body's last bytes, and what the form ends with
+  };
+  const std::string unknown = "^!", run(40, '^');
+  const std::vector<Row> rows = {
+      {1200000, {}, "end\r\n"},
+      {1200000, {{30000, unknown}}, "end\r\n"},
+      {1200000, {{front - 1, unknown}}, "end\r\n"},
+      {1200000, {{front - 20, run}, {front + 100, unknown}}, "x^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^"},
+      {1200000, {{700000, unknown}}, "x^\r\n"},
+      {1200000, {{front - 21, run + "x"}}, "x^^^\n"},
+      {1200000, {}, "x^+"},
+      {front + part + 200000, {{front + part - 20, run}}, "x^^^^^^^^^^^^^^^^\r\n"},
+      {front + part + 200000, {{front + part + 150000, unknown}}, "end\r\n"},
+  };
+  TempDir d;
+  std::vector<std::string> forms;
+  std::string script;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    forms.push_back(header + body(rows[i].length, rows[i].inserted) + rows[i].end);
+    d.write("F" + std::to_string(i) + ".FFF", forms.back());
+    std::vector<size_t> at = {75 + 1000, 75 + rows[i].length / 2, forms.back().size() - 3};
+    script += checkAndOffsets(i, at);
+  }
+  // changes typed into the middle of the first line after its check, and
+  // undone: two bytes put in, and a letter of a control escape made one
+  // that begins none (the line as long as before)
+  const size_t typed = 600000;
+  std::string edited = forms[0];
+  edited.insert(75 + typed, "^!");
+  forms.push_back(edited);
+  forms.push_back(forms[0]);
+  const size_t letter = forms[0].find("x^A", 75 + typed) + 2;
+  ASSERT_NE(letter, std::string::npos + 2);
+  edited = forms[0];
+  edited[letter] = '!';
+  forms.push_back(edited);
+  auto checked = [](size_t i) {
+    return "let r = mirzel#check()\nlet out += ['" + std::to_string(i) + " ' . r.length . ' ' . "
+           "(r.error ==# '' ? 'none' : substitute(r.error, ' ', '_', 'g')) . ' ' . "
+           "(r.line > 0 ? FormOffset(r.line, r.col) : -1)]\n";
+  };
+  script += "edit! F0.FFF\ncall mirzel#check()\ncall GotoOffset(" + std::to_string(75 + typed) +
+            ")\nexecute \"normal! i^!\\<Esc>\"\n" + checked(rows.size()) + "undo\n" +
+            checked(rows.size() + 1) + "call GotoOffset(" + std::to_string(letter) +
+            ")\nnormal! r!\n" + checked(rows.size() + 2);
+  checkedInVimAsTheProgramReadsThem(d, script, forms);
+}
+
 // A header line whose carat, plus or hash character is LF (typed into it,
 // the check character made to fit), over a body that holds NULs raw: vim
 // holds a NUL as a NL too, but the program reads it as a plain byte, and so

@@ -14,7 +14,7 @@ vim9script
 # two roles share a character.
 #
 # A stretch is read with vim's own functions over whole strings: split into
-# pieces of 4096 characters, each counted (count, stridx) where the roles
+# pieces of about 16 KB, each counted (count, stridx) where the roles
 # allow it and a pattern finds no unknown form in it, else read by patterns
 # (substitute); a run of the carat, plus and hash characters and CR at a
 # piece's end is read apart, by patterns where it is long, and only a piece
@@ -341,61 +341,67 @@ def Run(s: string, r: dict<any>): list<number>
 enddef
 
 # s cut into pieces of about `size` bytes, each ended where a character
-# ends.
+# ends.  A call on a string costs its length (the string is copied to be
+# passed): s is named once a piece, the character's end found in the piece.
 def Cut(s: string, size: number): list<string>
   const n = strlen(s)
   var out: list<string> = []
   var at = 0
   while at < n
-    var e = min([at + size, n])
-    while e < n && and(char2nr(strpart(s, e, 1)), 0xC0) == 0x80
+    const piece = strpart(s, at, size + 3)
+    const m = strlen(piece)
+    var e = min([size, m])
+    while e < m && and(char2nr(strpart(piece, e, 1)), 0xC0) == 0x80
       e += 1
     endwhile
-    out->add(strpart(s, at, e - at))
-    at = e
+    out->add(e == m ? piece : strpart(piece, 0, e))
+    at += e
   endwhile
   return out
 enddef
 
-# s cut into pieces of about kPiece bytes: a call on a string costs its
-# length, so a long one is cut in sixteen first, each of them again.
+# s cut into pieces of about kPiece bytes: a long one is cut in eight
+# first, each of them again.
 def Pieces(s: string): list<string>
   const n = strlen(s)
   if n <= kPiece
     return [s]
   endif
-  if n <= 16 * kPiece
+  if n <= 8 * kPiece
     return Cut(s, kPiece)
   endif
   var out: list<string> = []
   # (parts of whole pieces)
-  for part in Cut(s, (n / 16 / kPiece + 1) * kPiece)
-    out += Pieces(part)
+  for part in Cut(s, (n / 8 / kPiece + 1) * kPiece)
+    extend(out, Pieces(part))
   endfor
   return out
 enddef
 
 # Reads s, which begins in state `state`: [characters of the original it
 # stands for, state at its end, byte index of the carat character of the
-# first unknown form or -1].  A long s is cut into pieces of about kPiece
-# bytes first, which are read in turn, the state carried over.
+# first unknown form or -1, characters of the original before that form
+# (all of them where there is none)].  A long s is cut into pieces of about
+# kPiece bytes first, which are read in turn, the state carried over.
 export def Read(s: string, r: dict<any>, state: number = kBetween,
     errors: bool = true): list<number>
   var count = 0
   var st = state
   var error = -1
+  var before = -1
   var at = 0
   for piece in Pieces(s)
     const n = strlen(piece)
     var from = 0
     # an element begun before the piece ends within its first two
     # characters (an unknown form there is said at the carat character
-    # right before)
+    # right before, which stands for nothing)
     while st != kBetween && from < n
       const ch = CharAt(piece, from)
       const w = Walk(ch, r, st)
       if w[2] >= 0 && error < 0
         error = max([0, at + from - strlen(r.carat)])
+        before = count
       endif
       count += w[0]
       st = w[1]
@@ -412,19 +418,25 @@ export def Read(s: string, r: dict<any>, state: number = kBetween,
         run = strpart(rest, headLength)
       endif
       const h = Between(head, r, errors)
+      if error < 0 && h[1] >= 0
+        error = at + from + h[1]
+        before = count + Between(strpart(head, 0, h[1]), r, false)[0]
+      endif
       count += h[0]
-      error = error < 0 && h[1] >= 0 ? at + from + h[1] : error
       st = kBetween
       if run != ''
         const w = Run(run, r)
+        if error < 0 && w[2] >= 0
+          error = at + from + strlen(head) + w[2]
+          before = count + Walk(strpart(run, 0, w[2]), r)[0]
+        endif
         count += w[0]
         st = w[1]
-        error = error < 0 && w[2] >= 0 ? at + from + strlen(head) + w[2] : error
       endif
     endif
     at += n
   endfor
-  return [count, st, error]
+  return [count, st, error, before < 0 ? count : before]
 enddef
 
 # The state at the end of s, which begins between elements: only the run

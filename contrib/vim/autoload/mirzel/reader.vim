@@ -4,14 +4,20 @@ vim9script
 # original under a given position.  The buffer is taken as the file vim will
 # write: each line's bytes, then the end-of-line bytes of 'binary' or
 # 'fileformat'.  The body's grammar and its states are grammar.vim's; here
-# is the buffer's side: the header line, lines read in chunks, and what was
-# counted kept while the lines stay unchanged.
+# is the buffer's side: the header line, lines read in chunks (a long line
+# in three parts), and what was counted kept while the lines stay unchanged.
+# Vim copies a string at each use of its name, also to pass it: a long line
+# is named as seldom as can be.
 
 import autoload 'mirzel/codepage.vim'
 import autoload 'mirzel/grammar.vim'
 import autoload 'mirzel/shared.vim'
 
 const kChunkLines = 256
+# a line this long is read in three parts, its middle kept (ReadFrom())
+const kLongLine = 1048576
+const kFront = 65536
+const kPart = 4194304
 const kPieceBytes = 4096
 const kLargePiece = 262144
 
@@ -30,6 +36,9 @@ var roles: dict<any> = grammar.Roles('^', '+', '#')
 # whether every line begins between elements, so that lines are counted
 # apart and kept
 var apart = true
+# whether the carat, plus and hash characters are single bytes of the
+# buffer as the grammar reads them (ASCII, neither NUL nor LF)
+var plain = true
 # the character a NUL of a line is read as where a role is NUL or LF, or ''
 var nul = ''
 
@@ -41,23 +50,48 @@ var source: list<string> = []
 var sourceEnded = true
 var sourceMode = 'bytes'
 var sourceId = 0
-# the reading of the first line of what was given, with its key
+# whether each given line but the first begins with the buffer's line of
+# the same number (bytes were added at its end), and the key of each such
+# buffer line
+var sourceExtends = false
+var sourceOrigin: dict<string> = {}
+# the reading of the first line of what was given, with its key; the counts
+# of its whole chunks of lines (as b:mirzel_chunks holds the buffer's), from
+# the body's second line
 var sourcedFirst: list<any> = []
+var sourcedChunks: list<number> = []
+# the reading of the last line read alone by the search for unknown forms,
+# with its key, of each buffer and of what was given: a long line is read
+# once for both the search and the length
+var lineReads: dict<list<any>> = {}
 
 # Reads `lines` instead of the buffer, as a binary buffer in reading `how`
 # (codepage.vim's modes) whose last line is ended when `ended`, until
-# Unsource().
-export def Source(lines: list<string>, ended: bool, how: string)
+# Unsource(); where `extends`, each line but the first begins with the
+# buffer's line of that number (what is kept of the buffer's long lines is
+# then read of them too).
+export def Source(lines: list<string>, ended: bool, how: string, extends: bool = false)
+  sourceExtends = extends
+  sourceOrigin = {}
+  if extends
+    for lnum in range(2, min([len(lines), line('$')]))
+      if col([lnum, '$']) > kLongLine
+        sourceOrigin[lnum] = Origin(lnum)
+      endif
+    endfor
+  endif
   sourced = true
   sourceId += 1
   source = lines
   sourceEnded = ended
   sourceMode = how
+  sourcedChunks = []
 enddef
 
 export def Unsource()
   sourced = false
   source = []
+  sourcedChunks = []
 enddef
 
 def GetLine(lnum: number): string
@@ -83,6 +117,12 @@ enddef
 
 def LastLineEnded(): bool
   return sourced ? sourceEnded : &endofline || (&fixendofline && !&binary)
+enddef
+
+# The bytes of line lnum of the buffer, without copying them (0 for what
+# was given, which stays unchanged while it is read).
+def LineLength(lnum: number): number
+  return sourced ? 0 : col([lnum, '$']) - 1
 enddef
 
 # A character of the buffer as the grammar reads it.
@@ -200,24 +240,61 @@ export def Layout(): dict<any>
   # every line begins between elements where the line end ends with a LF
   # that plays no role
   apart = eol[-1 : ] == "\n" && index(special, 10) < 0
+  plain = nul == '' && max(special) < 0x80
   layout.carat = carat
   layout.plus = plus
   layout.hash = hash
   return layout
 enddef
 
+# The states the decoder is in at the ends of lines[first : upto], lines of
+# what is read without their line ends that begin between elements (the
+# header line read by Layout() names the roles): only the run of the carat,
+# plus and hash characters and CR at a line's end is read, and mostly only
+# its last two bytes are looked at.
+export def EndStates(lines: list<string>, first: number, upto: number): list<number>
+  var states: list<number> = []
+  const c = carat
+  const p = plus
+  const h = hash
+  for i in range(first, upto)
+    const text = lines[i]
+    const n = strlen(text)
+    if n == 0
+      states->add(grammar.kBetween)
+      continue
+    endif
+    if plain
+      const last = strpart(text, n - 1)
+      if last != c && last != p && last != h && last != "\r"
+        states->add(grammar.kBetween)
+        continue
+      endif
+      const before = n >= 2 ? strpart(text, n - 2, 1) : ''
+      if n < 2 || (before != c && before != p && before != h && before != "\r")
+        states->add(last == c ? grammar.kAfterCarat : grammar.kBetween)
+        continue
+      endif
+    endif
+    states->add(grammar.EndState(n, (size: number) => {
+      const t = strpart(text, max([0, n - size]))
+      return Readable(nul == '' ? t : substitute(t, "\n", nul, 'g'))
+    }, roles))
+  endfor
+  return states
+enddef
+
 # The reading of the body's first line from where the body begins (the
 # search for unknown forms and the length both need it), kept while the
 # buffer is unchanged.
 def FirstLine(layout: dict<any>): list<number>
-  const text = strpart(WithEnd(layout.line, Last()), layout.col)
-  const key = string([sourced ? -sourceId : Edits(), layout.line, layout.col, eol, carat, plus,
-    hash, mode, LastLineEnded(), strlen(text)])
+  const key = string([sourced ? -sourceId : Edits(), layout.line, LineLength(layout.line),
+    layout.col, eol, carat, plus, hash, mode, nul, LastLineEnded(), Last()])
   const kept: list<any> = sourced ? sourcedFirst : get(b:, 'mirzel_first_line', [])
   if !empty(kept) && kept[0] == key
     return kept[1]
   endif
-  const r = Read(text)
+  const r = ReadFrom(layout.line, layout.col, true)
   if sourced
     sourcedFirst = [key, r]
   else
@@ -238,7 +315,15 @@ export def ReadBody(layout: dict<any>): dict<any>
   if apart
     const unknown = FirstUnknown(layout)
     if unknown[0] > 0
-      # the body up to the unknown form
+      # the body up to the unknown form (its line as read by the search,
+      # where it is not the first)
+      const r = unknown[0] > lnum ? LineRead(unknown[0]) : FirstLine(layout)
+      if unknown[0] > lnum && r[2] == unknown[1]
+        return {length: Offset(layout, unknown[0], 0).offset + r[3],
+          error: grammar.kUnknownForm, line: unknown[0], col: unknown[1]}
+      elseif unknown[0] == lnum && r[2] >= 0 && layout.col + r[2] == unknown[1]
+        return {length: r[3], error: grammar.kUnknownForm, line: unknown[0], col: unknown[1]}
+      endif
       const upto = Offset(layout, unknown[0], unknown[1])
       return {length: upto.offset, error: grammar.kUnknownForm, line: unknown[0], col: unknown[1]}
     endif
@@ -248,7 +333,7 @@ export def ReadBody(layout: dict<any>): dict<any>
     var length = r[0]
     if lnum < last
       length += CachedCount(lnum + 1, last - 1)
-      r = Read(WithEnd(last, last), grammar.kBetween, false)
+      r = LineRead(last, false)
       length += r[0]
     endif
     return {length: length, error: grammar.kMissing[r[1]], line: 0, col: 0}
@@ -345,20 +430,20 @@ def Search(layout: dict<any>, from: number, upto: number): list<number>
   if !sourced
     Chunks(first)
   endif
+  var kept: list<number> = sourced ? sourcedChunks : b:mirzel_chunks
   var lnum = start
   while lnum <= upto
     const chunkEnd = min([lnum + kChunkLines - 1, upto, last - 1])
     const chunk = chunkEnd >= lnum ? Read(Lines(lnum, chunkEnd)) : [0, 0, 0]
     if chunkEnd >= lnum && chunk[2] < 0
-      if !sourced && chunkEnd == lnum + kChunkLines - 1
-          && lnum == first + len(b:mirzel_chunks) * kChunkLines
-        b:mirzel_chunks->add(chunk[0])
+      if chunkEnd == lnum + kChunkLines - 1 && lnum == first + len(kept) * kChunkLines
+        kept->add(chunk[0])
       endif
       lnum = chunkEnd + 1
       continue
     endif
     for l in range(lnum, max([chunkEnd, lnum]))
-      const r = Read(WithEnd(l, last))
+      const r = LineRead(l)
       if r[2] >= 0
         return [l, r[2]]
       endif
@@ -366,6 +451,143 @@ def Search(layout: dict<any>, from: number, upto: number): list<number>
     lnum = max([chunkEnd, lnum]) + 1
   endwhile
   return [0, 0]
+enddef
+
+# The key of line lnum of the buffer, as it is now (its reading and its
+# bytes).
+def Origin(lnum: number): string
+  return string([bufnr(), Edits(), lnum, col([lnum, '$']) - 1, codepage.Mode()])
+enddef
+
+# The readings kept of the middles of long lines, by their lines' keys and
+# where the middle stands: [errors sought, reading].
+var middles: dict<list<any>> = {}
+
+# Whether the byte b (a number) is one of the carat, plus and hash
+# characters and CR, where they are single bytes (`plain`).
+def IsSpecial(b: number): bool
+  return b == 13 || b == char2nr(carat) || b == char2nr(plus) || b == char2nr(hash)
+enddef
+
+# Line lnum read from byte `col` (a place between elements) with its line
+# end, as Read() reads it.  A long line is read in three parts: up to its
+# middle, the middle and the rest.  The middle begins at the first place at
+# or after kFront right after a byte that is none of the carat, plus and
+# hash characters and CR (where a character begins), and ends right after
+# the last such byte: both are places between elements, whatever came
+# before.  Its reading is kept while the line stays unchanged, and read of
+# a given line that begins with it too.  (The line is copied with each use
+# of its name.)
+def ReadFrom(lnum: number, col: number, errors: bool): list<number>
+  const last = Last()
+  if !plain || col >= kFront || LineLength(lnum) < kLongLine
+      && !(sourced && has_key(sourceOrigin, lnum))
+    return Read(strpart(WithEnd(lnum, last), col), grammar.kBetween, errors)
+  endif
+  var text = GetLine(lnum)
+  const n = strlen(text)
+  const b = strpart(text, kFront - 1, 4096)
+  var from = -1
+  for i in range(1, strlen(b) - 1)
+    if !IsSpecial(char2nr(strpart(b, i - 1, 1)))
+        && (!wide || and(char2nr(strpart(b, i, 1)), 0xC0) != 0x80)
+      from = kFront - 1 + i
+      break
+    endif
+  endfor
+  const e = strpart(text, n - 4096)
+  var to = -1
+  for i in range(strlen(e), 1, -1)
+    if !IsSpecial(char2nr(strpart(e, i - 1, 1)))
+      to = n - strlen(e) + i
+      break
+    endif
+  endfor
+  if from < 0 || to <= from
+    return Read(strpart(WithEnd(lnum, last), col), grammar.kBetween, errors)
+  endif
+  # the line whose middle it is
+  var origin = ''
+  if !sourced
+    origin = Origin(lnum)
+  elseif has_key(sourceOrigin, lnum) && to <= col([lnum, '$']) - 1
+    origin = sourceOrigin[lnum]
+  endif
+  const key = string([origin, from, to, carat, plus, hash])
+  const f = Read(strpart(text, col, from - col), grammar.kBetween, errors)
+  const t = Read(strpart(text, to) .. (lnum < last || LastLineEnded() ? eol : ''),
+    grammar.kBetween, errors)
+  var m: list<number>
+  const kept = get(middles, key, [])
+  if origin != '' && !empty(kept) && (kept[0] || !errors)
+    m = kept[1]
+  else
+    # (cut in parts before any is read, the line then let go: the copies
+    # made of it are not kept, nor many at once)
+    var parts: list<string> = []
+    var at = from
+    while at < to
+      const part = strpart(text, at, min([kPart + 3, to - at]))
+      var cut = min([kPart, strlen(part)])
+      while cut < strlen(part) && and(char2nr(strpart(part, cut, 1)), 0xC0) == 0x80
+        cut += 1
+      endwhile
+      parts->add(cut < strlen(part) ? strpart(part, 0, cut) : part)
+      at += cut
+    endwhile
+    text = ''
+    m = [0, grammar.kBetween, -1, 0]
+    at = 0
+    for part in parts
+      const r = Read(part, m[1], errors)
+      if m[2] < 0 && r[2] >= 0
+        m[2] = at + r[2]
+        m[3] = m[0] + r[3]
+      endif
+      m[0] += r[0]
+      m[1] = r[1]
+      at += strlen(part)
+    endfor
+    if m[2] < 0
+      m[3] = m[0]
+    endif
+    if origin != ''
+      if len(middles) >= 8
+        middles = {}
+      endif
+      middles[key] = [errors, m]
+    endif
+  endif
+  var error = -1
+  var before = f[0] + m[0] + t[0]
+  if f[2] >= 0
+    error = f[2]
+    before = f[3]
+  elseif m[2] >= 0
+    error = from - col + m[2]
+    before = f[0] + m[3]
+  elseif t[2] >= 0
+    error = to - col + t[2]
+    before = f[0] + m[0] + t[3]
+  endif
+  return [f[0] + m[0] + t[0], t[1], error, before]
+enddef
+
+# Line lnum with its line end read from between elements, as Read() reads
+# it (looking for unknown forms where `errors`): the last line read so is
+# kept while what is read stays unchanged (the length reads the body's last
+# line again, and the bytes before an unknown form in it).
+def LineRead(lnum: number, errors: bool = true): list<number>
+  const which = sourced ? 'given' : string(bufnr())
+  const key = string([sourced ? sourceId : Edits(), lnum, LineLength(lnum), Last(), eol, carat,
+    plus, hash, mode, nul, LastLineEnded()])
+  const kept = get(lineReads, which, [])
+  if !empty(kept) && kept[0] == key && (kept[1] || !errors)
+    return kept[2]
+  endif
+  const r = ReadFrom(lnum, 0, errors)
+  lineReads[which] = [key, errors, r]
+  return r
 enddef
 
 # Changes to the buffer are noted by a listener: the chunks of lines changed
@@ -401,6 +623,19 @@ def Watch()
         [min([c[0], start]), max([c[1] >= end ? c[1] + added : c[1], last])])
     endif
   })
+enddef
+
+# The buffer is about to be changed in bulk: the listener is taken off (it
+# would hold a change for each line) and what is kept of the buffer is let
+# go, as though it had not been read; the next reading watches it again.
+export def Forget()
+  if exists('b:mirzel_listener')
+    listener_remove(b:mirzel_listener)
+    unlet b:mirzel_listener
+  endif
+  b:mirzel_edits = get(b:, 'mirzel_edits', 0) + 1
+  unlet! b:mirzel_chunks b:mirzel_dirty b:mirzel_stale b:mirzel_unknown b:mirzel_changed
+  unlet! b:mirzel_first_line
 enddef
 
 # How many changes the buffer had since the reader first watched it (a
@@ -475,9 +710,16 @@ def CachedCount(first: number, upto: number): number
     return 0
   endif
   if sourced
+    # (the whole chunks the search counted, then the rest)
     var count = 0
-    for from in range(first, upto, kChunkLines)
-      count += Count(Lines(from, min([from + kChunkLines - 1, upto])))
+    var from = first
+    const whole = (upto - first + 1) / kChunkLines
+    for c in whole > 0 ? sourcedChunks[: whole - 1] : []
+      count += c
+      from += kChunkLines
+    endfor
+    for f in range(from, upto, kChunkLines)
+      count += Count(Lines(f, min([f + kChunkLines - 1, upto])))
     endfor
     return count
   endif
@@ -625,8 +867,18 @@ export def Elements(layout: dict<any>, lnum: number, col: number, count: number,
   var l = lnum
   var start = col
   while l <= upto && got < count
-    const text = getline(l)
-    const cut = PieceEnd(text, start, kPieceBytes)
+    # (of a long line only the bytes up to a little past the piece, where
+    # the piece ends before them: the line is copied with each use)
+    const full = col([l, '$']) - 1
+    var text = getline(l)
+    if full > start + 2 * kPieceBytes + 4096
+      text = strpart(text, 0, start + 2 * kPieceBytes + 4096)
+    endif
+    var cut = PieceEnd(text, start, kPieceBytes)
+    if cut >= strlen(text) && strlen(text) < full
+      text = getline(l)
+      cut = PieceEnd(text, start, kPieceBytes)
+    endif
     const piece = strpart(text, start, cut - start)
     var bl = codepage.Bytes(piece, mode)
     var cols: list<number> = []

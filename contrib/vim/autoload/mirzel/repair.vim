@@ -10,14 +10,18 @@ vim9script
 #   the last CR LF lost.
 # What was changed is decided from the body and the lengths the header line
 # records; a repair is made only when the repaired form passes the length
-# check the program makes (it is read in a hidden buffer first), and is
-# refused, saying why, where that stays ambiguous.  Also here: the notice
-# that the original is a packed program.
+# check the program makes (the lines the buffer would then hold are read
+# first, in the buffer's own characters), and is refused, saying why, where
+# that stays ambiguous.  Also here: the notice that the original is a packed
+# program.
 
 import autoload 'mirzel/codepage.vim'
 import autoload 'mirzel/grammar.vim'
 import autoload 'mirzel/reader.vim'
 import autoload 'mirzel/shared.vim'
+
+# the lines converted at once where bytes 80h-FFh were re-encoded as UTF-8
+const kStretch = 2048
 
 const kNames = {
   bom: 'a UTF-8 byte order mark in front',
@@ -41,119 +45,168 @@ def FromRaw(raw: string, mode: string): string
   return mode == 'bytes' ? raw : iconv(raw, mode, 'utf-8')
 enddef
 
-# The state the decoder is in at the end of raw line `t` (a line without its
-# line end), which begins between elements (grammar.vim's states).
-def EndState(t: string, roles: dict<any>): number
-  const last = LastByte(t)
-  if index(roles.raw, last) < 0
-    # a byte that is none of the four ends an element
-    return grammar.kBetween
-  endif
-  if strlen(t) >= 2 && index(roles.raw, strpart(t, strlen(t) - 2, 1)) < 0
-    # the last byte alone after one that ends an element
-    return last == roles.raw[0] ? grammar.kAfterCarat : grammar.kBetween
-  endif
-  return grammar.EndState(strlen(t),
-    (size: number) => iconv(strpart(t, strlen(t) - size), 'latin1', 'utf-8'), roles)
+# Whether a line of the buffer holds a character of a byte 80h-FFh (each is
+# more than one byte of the buffer where it is read in a code page).
+def High(line: string, mode: string): bool
+  return mode == 'bytes' ? line =~ '[^\x01-\x7f]' : strlen(line) != strchars(line)
 enddef
 
-# The form as it would be repaired: {lines: (raw bytes), eol:, kinds:,
-# candidates: indexes of lines whose LF may have been CR LF, utf8: the
-# encoding re-encoded from or ''}; raw lines are strings of bytes.
-def Repaired(raw: list<string>, eol: bool, from: string): dict<any>
-  var lines = copy(raw)
+# The bytes of the original that a line of the buffer holds.
+def Size(line: string, mode: string): number
+  return mode == 'bytes' ? strlen(line) : strchars(line)
+enddef
+
+# The lines of a stretch of the buffer (no line holding a NUL, a NL in a
+# line: they are joined with NLs) with the re-encoding of bytes 80h-FFh as
+# UTF-8 from `from` undone, or [] where they are no such UTF-8.
+def Reencoding(part: list<string>, from: string, mode: string): list<string>
+  const raw = ToRaw(join(part, "\n"), mode)
+  const back = iconv(raw, 'utf-8', from)
+  if iconv(back, from, 'utf-8') !=# raw
+    return []
+  endif
+  # (read in the encoding it came from, the bytes are the characters of
+  # their UTF-8 again)
+  return split(from == mode ? raw : FromRaw(back, mode), "\n", 1)
+enddef
+
+# Undoes the re-encoding of bytes 80h-FFh as UTF-8 from `from` in the
+# buffer's lines, in place: false where a line is no such UTF-8.  (A call
+# of iconv() a line would cost more than its conversion: stretches of
+# lines are converted at once, each line apart only where one holds a NUL
+# or a stretch holds no such UTF-8, to find which line.)
+def Reencoded(lines: list<string>, from: string, mode: string): bool
+  for first in range(0, len(lines) - 1, kStretch)
+    const part = lines[first : first + kStretch - 1]
+    if mode != 'bytes' && stridx(join(part, ''), "\n") < 0
+      const done = Reencoding(part, from, mode)
+      if len(done) == len(part)
+        for i in range(len(part))
+          lines[first + i] = done[i]
+        endfor
+        continue
+      endif
+    endif
+    for i in range(first, first + len(part) - 1)
+      if !High(lines[i], mode)
+        continue
+      endif
+      const raw = ToRaw(lines[i], mode)
+      const back = iconv(raw, 'utf-8', from)
+      if iconv(back, from, 'utf-8') !=# raw
+        return false
+      endif
+      lines[i] = FromRaw(back, mode)
+    endfor
+  endfor
+  return true
+enddef
+
+# The form as it would be repaired from `lines`, the buffer's lines (taken
+# and changed in place): {lines: (as the buffer would hold them), eol:,
+# kinds:, candidates: indexes of lines whose LF may have been CR LF, utf8:
+# the encoding re-encoded from or ''}, or {} where the lines are no UTF-8
+# of `from`.  Only the last bytes of a line are looked at, in the buffer's
+# own characters.
+def Repaired(lines: list<string>, eol: bool, from: string, mode: string): dict<any>
   var kinds: list<string> = []
   var plan = {lines: lines, eol: eol, kinds: kinds, candidates: [], utf8: ''}
   if empty(lines)
     return plan
   endif
-  if strpart(lines[0], 0, 3) == "\xEF\xBB\xBF"
-    lines[0] = strpart(lines[0], 3)
+  const bom = codepage.Chr(0xEF, mode) .. codepage.Chr(0xBB, mode) .. codepage.Chr(0xBF, mode)
+  if strpart(lines[0], 0, strlen(bom)) ==# bom
+    lines[0] = strpart(lines[0], strlen(bom))
     kinds->add('bom')
   endif
   if from != ''
-    for i in range(len(lines))
-      if lines[i] =~ '[^\x01-\x7f]'
-        const back = iconv(lines[i], 'utf-8', from)
-        if iconv(back, from, 'utf-8') !=# lines[i]
-          return {}
-        endif
-        lines[i] = back
-      endif
-    endfor
+    if !Reencoded(lines, from, mode)
+      return {}
+    endif
     kinds->add('utf8')
     plan.utf8 = from
   endif
-  # the header line and the characters it names
-  const header = lines[0]
-  if strlen(header) < 33
+  # the header line (it names the characters of the elements)
+  var size = Size(lines[0], mode)
+  if size < 33
     return plan
   endif
-  const Role = (i: number) => iconv(strpart(header, i, 1), 'latin1', 'utf-8')
-  var roles = grammar.Roles(Role(30), Role(31), Role(32))
-  roles.raw = [strpart(header, 30, 1), strpart(header, 31, 1), strpart(header, 32, 1), "\r"]
   const last = len(lines) - 1
-  if LastByte(header) != "\r"
-    # the header line ends in CR LF; the LF of a line that ends with a
-    # carat character that begins an element was one of CR LF (the decoder
-    # takes no LF after it); any other line end may have been
+  const lf = LastByte(lines[0]) != "\r"
+  if lf
+    # the header line ends in CR LF
     kinds->add('lf')
     lines[0] ..= "\r"
-    for i in range(1, eol ? last : last - 1)
-      const st = EndState(lines[i], roles)
-      if st == grammar.kAfterCarat
-        lines[i] ..= "\r"
-      elseif st == grammar.kAfterPlus || st == grammar.kAfterHash
-          || (st == grammar.kBetween && LastByte(lines[i]) != "\r")
-        plan.candidates->add(i)
-      endif
-    endfor
+    size += 1
   endif
-  # the header line's trailing blanks, up to its check character
-  const content = strpart(lines[0], 0, strlen(lines[0]) - 1)
-  if strlen(content) < shared.kHeaderSize - 2 && LastByte(lines[0]) == "\r"
-    lines[0] = content .. repeat(' ', shared.kHeaderSize - 2 - strlen(content)) .. "\r"
+  # its trailing blanks, up to its check character
+  if size - 1 < shared.kHeaderSize - 2 && LastByte(lines[0]) == "\r"
+    lines[0] = strpart(lines[0], 0, strlen(lines[0]) - 1)
+      .. repeat(' ', shared.kHeaderSize - 2 - (size - 1)) .. "\r"
     kinds->add('blanks')
   endif
-  if !eol && len(lines) > 1
-    const st = EndState(lines[last], roles)
-    if st == grammar.kAfterCarat
-      lines[last] ..= "\r"
-      plan.eol = true
-      kinds->add('final')
-    elseif st == grammar.kAfterCR
-      plan.eol = true
-      kinds->add('final')
-    endif
+  if !lf && (eol || len(lines) < 2)
+    return plan
   endif
-  return plan
-enddef
-
-# What the program's check makes of raw lines, read as the buffer would hold
-# them (`shown`):
-# mirzel#check()'s result and `checked`, whether the header line's check
-# character fits.
-def Checked(lines: list<string>, eol: bool, mode: string): dict<any>
-  const shown = lines->mapnew((_, l) => FromRaw(l, mode))
-  reader.Source(shown, eol, mode)
-  var result: dict<any>
+  # the lines' ends read as the program reads the form
+  reader.Source(lines, eol, mode)
   try
-    result = mirzel#check()
+    if !reader.Layout().ok
+      return plan
+    endif
+    if lf
+      # the LF of a line that ends with a carat character that begins an
+      # element was one of CR LF (the decoder takes no LF after it); any
+      # other line end may have been
+      const states = reader.EndStates(lines, 1, eol ? last : last - 1)
+      for i in range(1, eol ? last : last - 1)
+        const st = states[i - 1]
+        if st == grammar.kAfterCarat
+          lines[i] ..= "\r"
+        elseif st == grammar.kAfterPlus || st == grammar.kAfterHash
+            || (st == grammar.kBetween && LastByte(lines[i]) != "\r")
+          plan.candidates->add(i)
+        endif
+      endfor
+    endif
+    if !eol && len(lines) > 1
+      const st = reader.EndStates(lines, last, last)[0]
+      if st == grammar.kAfterCarat
+        lines[last] ..= "\r"
+        plan.eol = true
+        kinds->add('final')
+      elseif st == grammar.kAfterCR
+        plan.eol = true
+        kinds->add('final')
+      endif
+    endif
   finally
     reader.Unsource()
   endtry
-  # (the lines as the buffer would hold them, for the repair)
-  result.shown = shown
-  result.checked = false
-  const head = strpart(join(lines[: shared.kHeaderSize], "\n"), 0, shared.kHeaderSize)
-  if strlen(head) == shared.kHeaderSize
-    var sum = 0
-    for i in range(72)
-      const b = char2nr(strpart(head, i, 1))
-      sum += b == 10 && i < strlen(lines[0]) ? 0 : b
-    endfor
-    result.checked = or(and(sum % 256, 0x7F), 0x20) == char2nr(strpart(head, 72, 1))
-  endif
+  return plan
+enddef
+
+# What the program's check makes of lines as the buffer would hold them
+# (each but the first the buffer's line with bytes added at its end, where
+# `extends`): mirzel#check()'s result and `checked`, whether the header
+# line's check character fits.
+def Checked(lines: list<string>, eol: bool, mode: string, extends: bool): dict<any>
+  reader.Source(lines, eol, mode, extends)
+  var result: dict<any>
+  try
+    result = mirzel#check()
+    const layout = reader.Layout()
+    result.checked = false
+    if layout.ok
+      var sum = 0
+      for b in layout.bytes[: 71]
+        sum += b
+      endfor
+      result.checked = or(and(sum % 256, 0x7F), 0x20) == layout.bytes[72]
+    endif
+  finally
+    reader.Unsource()
+  endtry
   return result
 enddef
 
@@ -179,28 +232,36 @@ enddef
 
 def Planned(): dict<any>
   const mode = codepage.Mode()
-  const raw = getline(1, '$')->mapnew((_, l) => ToRaw(l, mode))
   var result = {ok: false, kinds: [], message: '', lines: [], eol: &eol}
   var passed: list<dict<any>> = []
   var reasons: list<string> = []
   var named: list<string> = []
   var utf8 = ''
-  var high = false
-  for r in raw
-    if r =~ '[^\x01-\x7f]'
-      high = true
-      break
+  # (whether a line holds a byte 80h-FFh: asked once a re-encoding is tried)
+  var high = -1
+  for from in ['', 'latin1', 'cp437']
+    if from != ''
+      if !empty(passed) && passed[0].utf8 == ''
+        break
+      endif
+      if high < 0
+        high = 0
+        for l in getline(1, '$')
+          if High(l, mode)
+            high = 1
+            break
+          endif
+        endfor
+      endif
+      if high == 0
+        break
+      endif
     endif
-  endfor
-  for from in high ? ['', 'latin1', 'cp437'] : ['']
-    var plan = Repaired(raw, &eol, from)
-    if empty(plan) || (from != '' && !empty(passed) && passed[0].utf8 == '')
+    var plan = Repaired(getline(1, '$'), &eol, from, mode)
+    if empty(plan) || empty(plan.kinds)
       continue
     endif
-    if empty(plan.kinds)
-      continue
-    endif
-    var check = Checked(plan.lines, plan.eol, mode)
+    var check = Checked(plan.lines, plan.eol, mode, from == '')
     if !check.ok && !empty(plan.candidates) && check.error == '' && check.recorded >= 0
       const missing = -check.difference
       const many = len(plan.candidates)
@@ -208,7 +269,7 @@ def Planned(): dict<any>
         for i in plan.candidates
           plan.lines[i] ..= "\r"
         endfor
-        check = Checked(plan.lines, plan.eol, mode)
+        check = Checked(plan.lines, plan.eol, mode, from == '')
       elseif missing > 0 && missing < many
         reasons->add(printf('%d of the %d other line ends were CR LF, which ones cannot be told',
           missing, many))
@@ -219,7 +280,7 @@ def Planned(): dict<any>
       utf8 = plan.utf8
     endif
     if check.ok && check.checked
-      plan.shown = check.shown
+      plan.check = check
       passed->add(plan)
     elseif check.ok
       reasons->add('the header line''s check character does not fit it then')
@@ -245,8 +306,9 @@ def Planned(): dict<any>
   const plan = passed[0]
   result.ok = true
   result.kinds = plan.kinds
-  result.lines = plan.shown
+  result.lines = plan.lines
   result.eol = plan.eol
+  result.check = plan.check
   result.message = Names(plan.kinds, plan.utf8)
   return result
 enddef
@@ -267,14 +329,17 @@ export def Repair(): dict<any>
   endif
   const lines: list<string> = plan.lines
   const have = line('$')
+  reader.Forget()
   if len(lines) < have
     deletebufline('%', len(lines) + 1, have)
-  elseif len(lines) > have
-    append(have, lines[have :])
   endif
-  setline(1, lines[: have - 1])
+  # (lines past the last are added)
+  setline(1, lines)
   &l:endofline = plan.eol
-  const check = mirzel#check()
+  # the buffer holds the lines the trial read, as it read them where the
+  # buffer is binary
+  const check = &binary ? plan.check : mirzel#check()
+  unlet b:mirzel_plan
   return {ok: true, message: 'repaired ' .. plan.message .. '; ' .. check.message}
 enddef
 
