@@ -544,6 +544,17 @@ TEST(VimRepair, RefusesWhereItCannotTellAndRepairsWhereTheLengthTells) {
        "iconv -f latin1 -t utf-8 FORM.FFF > B && mv B FORM.FFF", false,
        "0 not repaired: bytes 80h-FFh re-encoded as UTF-8, from Latin-1 or from code page 437"
        " alike: which cannot be told"},
+      // re-encoded as UTF-8 in many chunks of lines (the file read again,
+      // the counts told by the buffer's reading), and with an edit that
+      // made it two bytes longer
+      {"random bytes re-encoded as UTF-8 from code page 437", noise, {},
+       "iconv -f CP437 -t UTF-8 FORM.FFF > B && mv B FORM.FFF", false,
+       "1 repaired bytes 80h-FFh re-encoded as UTF-8 (from code page 437); 400,000 bytes, the"
+       " length of the original"},
+      {"random bytes re-encoded as UTF-8 from code page 437, two bytes longer", noise, {},
+       "iconv -f CP437 -t UTF-8 FORM.FFF > B && mv B FORM.FFF", true,
+       "0 not repaired: bytes 80h-FFh re-encoded as UTF-8 (from code page 437): the form would"
+       " still fail the check: 2 bytes longer than the original (400,002 bytes, not 400,000)"},
       {"an edit changed the length too", "some text, long enough for a line of its own, and"
        " then some more text to make a second line of the body", {}, "dos2unix -q -f FORM.FFF",
        true, "0 not repaired: line ends changed to LF: the form would still fail the check: 2"

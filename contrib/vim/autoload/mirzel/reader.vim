@@ -13,7 +13,7 @@ import autoload 'mirzel/codepage.vim'
 import autoload 'mirzel/grammar.vim'
 import autoload 'mirzel/shared.vim'
 
-const kChunkLines = 256
+export const kChunkLines = 256
 # a line this long is read in three parts, its middle kept (ReadFrom())
 const kLongLine = 1048576
 const kFront = 65536
@@ -60,6 +60,10 @@ var sourceOrigin: dict<string> = {}
 # the body's second line
 var sourcedFirst: list<any> = []
 var sourcedChunks: list<number> = []
+# what is known of what was given without reading it: {first: the body's
+# second line, chunks: the counts of its whole chunks of lines from there},
+# and that it holds no unknown form, or {}
+var sourcedKnown: dict<any> = {}
 # the reading of the last line read alone by the search for unknown forms,
 # with its key, of each buffer and of what was given: a long line is read
 # once for both the search and the length
@@ -69,8 +73,10 @@ var lineReads: dict<list<any>> = {}
 # (codepage.vim's modes) whose last line is ended when `ended`, until
 # Unsource(); where `extends`, each line but the first begins with the
 # buffer's line of that number (what is kept of the buffer's long lines is
-# then read of them too).
-export def Source(lines: list<string>, ended: bool, how: string, extends: bool = false)
+# then read of them too).  `known` is what is known of the lines without
+# reading them (as Known() gives it of the buffer), or {}.
+export def Source(lines: list<string>, ended: bool, how: string, extends: bool = false,
+    known: dict<any> = {})
   sourceExtends = extends
   sourceOrigin = {}
   if extends
@@ -85,13 +91,15 @@ export def Source(lines: list<string>, ended: bool, how: string, extends: bool =
   source = lines
   sourceEnded = ended
   sourceMode = how
-  sourcedChunks = []
+  sourcedKnown = known
+  sourcedChunks = empty(known) ? [] : copy(known.chunks)
 enddef
 
 export def Unsource()
   sourced = false
   source = []
   sourcedChunks = []
+  sourcedKnown = {}
 enddef
 
 def GetLine(lnum: number): string
@@ -382,7 +390,13 @@ enddef
 # changed one on are searched again, and only up to the last changed one
 # when none was found before.
 def FirstUnknown(layout: dict<any>): list<number>
+  if sourced && get(sourcedKnown, 'first', 0) == layout.line + 1
+    const r = FirstLine(layout)
+    return r[2] >= 0 ? [layout.line, layout.col + r[2]] : [0, 0]
+  endif
   if sourced
+    # (counts known of other lines than these are none of theirs)
+    sourcedChunks = []
     return Search(layout, layout.line, Last())
   endif
   const key = string([layout.line, layout.col, eol, carat, plus, hash])
@@ -451,6 +465,24 @@ def Search(layout: dict<any>, from: number, upto: number): list<number>
     lnum = max([chunkEnd, lnum]) + 1
   endwhile
   return [0, 0]
+enddef
+
+# What the reading of the buffer knows of its body, where every line is
+# read apart, the roles are single bytes and no unknown form stands in it:
+# {first: the body's second line, chunks: the counts of its whole chunks of
+# lines from there}, else {}.
+export def Known(): dict<any>
+  const layout = Layout()
+  if !layout.ok || !apart || !plain || sourced || FirstUnknown(layout) != [0, 0]
+    return {}
+  endif
+  const first = layout.line + 1
+  const whole = (Last() - first) / kChunkLines
+  if whole <= 0
+    return {first: first, chunks: []}
+  endif
+  CachedCount(first, Last() - 1)
+  return {first: first, chunks: b:mirzel_chunks[: whole - 1]}
 enddef
 
 # The key of line lnum of the buffer, as it is now (its reading and its

@@ -102,25 +102,102 @@ def Reencoded(lines: list<string>, from: string, mode: string): bool
   return true
 enddef
 
+# The first bytes of a form that a UTF-8 byte order mark was put in front
+# of, as the buffer holds them.
+def Bom(mode: string): string
+  return codepage.Chr(0xEF, mode) .. codepage.Chr(0xBB, mode) .. codepage.Chr(0xBF, mode)
+enddef
+
+# Whether the first lines of the buffer (a stretch) are UTF-8 of `from`
+# once a byte order mark in front is taken off: where they are not, neither
+# is the buffer (Reencoded() stops at its first stretch).
+def FirstStretch(from: string, mode: string): bool
+  var lines = getline(1, kStretch)
+  const bom = Bom(mode)
+  if strpart(lines[0], 0, strlen(bom)) ==# bom
+    lines[0] = strpart(lines[0], strlen(bom))
+  endif
+  return Reencoded(lines, from, mode)
+enddef
+
+# The lines of the buffer's file as UTF-8, where the buffer holds that file
+# unchanged read in code page 437, is binary and its lines hold no NUL, and
+# the file is the UTF-8 of characters of code page 437 with no byte order
+# mark in front: {lines: (the buffer's lines with the re-encoding undone),
+# extras: for each whole chunk of lines from line `first` (as the reader
+# counts them), the characters of the buffer more than of those lines}, or
+# {} (read from the buffer then).  (The file is read by vim without
+# conversion, and converted to code page 437 only to be sure of it, a chunk
+# at a time: the buffer's characters need not be converted to bytes.)
+def FromFile(first: number): dict<any>
+  const name = expand('%')
+  const last = line('$')
+  if !&binary || name == '' || !filereadable(name) || first < 2
+      || strpart(getline(1), 0, strlen(Bom('cp437'))) ==# Bom('cp437')
+    return {}
+  endif
+  var lines = readfile(name, 'b')
+  if &eol
+    if empty(lines) || lines[-1] != ''
+      return {}
+    endif
+    remove(lines, -1)
+  endif
+  if len(lines) != last
+    return {}
+  endif
+  const whole = max([0, (last - first) / reader.kChunkLines])
+  # the stretches: the lines before `first`, the whole chunks, the rest
+  var ends = [first - 1]
+  for i in range(whole)
+    ends->add(first + (i + 1) * reader.kChunkLines - 1)
+  endfor
+  if ends[-1] < last
+    ends->add(last)
+  endif
+  var extras: list<number> = []
+  var from = 1
+  for upto in ends
+    const text = join(lines[from - 1 : upto - 1], "\n")
+    if count(text, "\n") != upto - from
+        || iconv(text, 'cp437', 'utf-8') !=# join(getline(from, upto), "\n")
+      return {}
+    endif
+    const back = iconv(text, 'utf-8', 'cp437')
+    # (a character that is none of code page 437 is converted to '?')
+    if (back == '' && text != '') || count(back, '?') != count(text, '?')
+      return {}
+    endif
+    if from >= first && len(extras) < whole
+      extras->add(strlen(text) - strlen(back))
+    endif
+    from = upto + 1
+  endfor
+  return {lines: lines, extras: extras, first: first}
+enddef
+
 # The form as it would be repaired from `lines`, the buffer's lines (taken
 # and changed in place): {lines: (as the buffer would hold them), eol:,
 # kinds:, candidates: indexes of lines whose LF may have been CR LF, utf8:
 # the encoding re-encoded from or ''}, or {} where the lines are no UTF-8
 # of `from`.  Only the last bytes of a line are looked at, in the buffer's
-# own characters.
-def Repaired(lines: list<string>, eol: bool, from: string, mode: string): dict<any>
+# own characters.  Where `undone`, the lines are the buffer's with the
+# re-encoding from `from` undone already, and no byte order mark was in
+# front.
+def Repaired(lines: list<string>, eol: bool, from: string, mode: string,
+    undone: bool = false): dict<any>
   var kinds: list<string> = []
   var plan = {lines: lines, eol: eol, kinds: kinds, candidates: [], utf8: ''}
   if empty(lines)
     return plan
   endif
-  const bom = codepage.Chr(0xEF, mode) .. codepage.Chr(0xBB, mode) .. codepage.Chr(0xBF, mode)
-  if strpart(lines[0], 0, strlen(bom)) ==# bom
+  const bom = Bom(mode)
+  if !undone && strpart(lines[0], 0, strlen(bom)) ==# bom
     lines[0] = strpart(lines[0], strlen(bom))
     kinds->add('bom')
   endif
   if from != ''
-    if !Reencoded(lines, from, mode)
+    if !undone && !Reencoded(lines, from, mode)
       return {}
     endif
     kinds->add('utf8')
@@ -189,9 +266,11 @@ enddef
 # What the program's check makes of lines as the buffer would hold them
 # (each but the first the buffer's line with bytes added at its end, where
 # `extends`): mirzel#check()'s result and `checked`, whether the header
-# line's check character fits.
-def Checked(lines: list<string>, eol: bool, mode: string, extends: bool): dict<any>
-  reader.Source(lines, eol, mode, extends)
+# line's check character fits.  `known`: what is known of the lines
+# without reading them (see reader.Source()).
+def Checked(lines: list<string>, eol: bool, mode: string, extends: bool,
+    known: dict<any> = {}): dict<any>
+  reader.Source(lines, eol, mode, extends, known)
   var result: dict<any>
   try
     result = mirzel#check()
@@ -246,8 +325,8 @@ def Planned(): dict<any>
       endif
       if high < 0
         high = 0
-        for l in getline(1, '$')
-          if High(l, mode)
+        for lnum in range(1, line('$'))
+          if High(getline(lnum), mode)
             high = 1
             break
           endif
@@ -257,11 +336,35 @@ def Planned(): dict<any>
         break
       endif
     endif
-    var plan = Repaired(getline(1, '$'), &eol, from, mode)
+    # the file read again where it holds the buffer's lines re-encoded
+    var file: dict<any> = {}
+    if from == 'cp437' && mode == 'cp437'
+      file = FromFile(reader.Layout().line + 1)
+    endif
+    var plan: dict<any> = {}
+    if !empty(file)
+      plan = Repaired(file.lines, &eol, from, mode, true)
+    elseif from == '' || FirstStretch(from, mode)
+      plan = Repaired(getline(1, '$'), &eol, from, mode)
+    endif
     if empty(plan) || empty(plan.kinds)
       continue
     endif
-    var check = Checked(plan.lines, plan.eol, mode, from == '')
+    # where only the re-encoding was undone, the buffer's reading tells the
+    # counts of the lines: each character of a byte 80h-FFh stands in the
+    # buffer as the characters of its UTF-8 bytes, whatever the elements
+    var known: dict<any> = {}
+    if !empty(file) && plan.kinds == ['utf8']
+      known = reader.Known()
+      if get(known, 'first', 0) == file.first && len(known.chunks) == len(file.extras)
+        for i in range(len(file.extras))
+          known.chunks[i] -= file.extras[i]
+        endfor
+      else
+        known = {}
+      endif
+    endif
+    var check = Checked(plan.lines, plan.eol, mode, from == '', known)
     if !check.ok && !empty(plan.candidates) && check.error == '' && check.recorded >= 0
       const missing = -check.difference
       const many = len(plan.candidates)
