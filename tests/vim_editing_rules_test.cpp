@@ -19,6 +19,13 @@ namespace {
 
 using shell_run::shellIn;
 
+// n with a comma before each group of three digits, as the program says it.
+std::string grouped(unsigned long n) {
+  std::string s = std::to_string(n);
+  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
+  return s;
+}
+
 std::string sampleData() {
   return sample_forms::fileBytes(MIRZEL_COMPILED_PROGRAM) + sample_forms::dosProgram();
 }
@@ -150,10 +157,39 @@ TEST_P(VimAndCommands, ReplaceLeavesTheSameForm) {
 }
 
 // The damage of the real tools: the plugin's repair and --repair write the
-// same form, and the check of the damaged form gives the same length.
+// same form, and the check of the damaged form gives the same length; also
+// for random bytes of 300 KB re-encoded as UTF-8 (many chunks of lines,
+// whose counts the repair's trial tells the check on opening), and with an
+// unknown form put in.
 TEST_P(VimAndCommands, RepairAndCheckGiveTheSameAnswers) {
   if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
   if (shellIn("/", "command -v dos2unix").empty()) GTEST_SKIP() << "dos2unix is not installed";
+  std::string noise;
+  uint32_t seed = 437;
+  for (int i = 0; i < 300000; ++i) noise += static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  const char* const reencodings[] = {
+      "iconv -f cp437 -t utf-8 F.FFF > B && mv B F.FFF",
+      "iconv -f cp437 -t utf-8 F.FFF > B && sed '4000s/^./^\xc3\xa9/' B > F.FFF",
+  };
+  for (const char* damage : reencodings) {
+    SCOPED_TRACE(damage);
+    TempDir d;
+    d.write("F.FFF", formMadeOf(noise, GetParam().options));
+    shellIn(d.path(), damage);
+    d.write("V.FFF", d.read("F.FFF"));
+    std::string log;
+    const std::vector<std::string> lines = runVim(
+        d, "edit V.FFF\nlet c = mirzel#check()\ncall writefile([c.length], 'result.txt')\n", false,
+        &log);
+    ASSERT_EQ(lines.size(), 1u) << log;
+    RunResult check = runWithoutTerminal({"--check", "F.FFF"}, d.path());
+    // (the length the body stands for, or up to the unknown form)
+    const size_t body = check.stdoutBytes.find("body: ");
+    ASSERT_NE(body, std::string::npos) << check.stdoutBytes;
+    const std::string said = check.stdoutBytes.substr(body, check.stdoutBytes.find('\n', body) - body);
+    EXPECT_NE(said.find(" " + grouped(std::stoul(lines[0])) + " bytes"), std::string::npos)
+        << lines[0] << "\n" << check.stdoutBytes;
+  }
   const std::string data = sampleData();
   const std::string form = formMadeOf(data, GetParam().options);
   ASSERT_FALSE(form.empty());

@@ -60,10 +60,8 @@ var sourceOrigin: dict<string> = {}
 # the body's second line
 var sourcedFirst: list<any> = []
 var sourcedChunks: list<number> = []
-# what is known of what was given without reading it: {first: the body's
-# second line, chunks: the counts of its whole chunks of lines from there},
-# and that it holds no unknown form, or {}
-var sourcedKnown: dict<any> = {}
+# what the search for unknown forms found in what was given ([] before it)
+var sourcedFound: list<number> = []
 # the reading of the last line read alone by the search for unknown forms,
 # with its key, of each buffer and of what was given: a long line is read
 # once for both the search and the length
@@ -73,10 +71,8 @@ var lineReads: dict<list<any>> = {}
 # (codepage.vim's modes) whose last line is ended when `ended`, until
 # Unsource(); where `extends`, each line but the first begins with the
 # buffer's line of that number (what is kept of the buffer's long lines is
-# then read of them too).  `known` is what is known of the lines without
-# reading them (as Known() gives it of the buffer), or {}.
-export def Source(lines: list<string>, ended: bool, how: string, extends: bool = false,
-    known: dict<any> = {})
+# then read of them too).
+export def Source(lines: list<string>, ended: bool, how: string, extends: bool = false)
   sourceExtends = extends
   sourceOrigin = {}
   if extends
@@ -91,15 +87,15 @@ export def Source(lines: list<string>, ended: bool, how: string, extends: bool =
   source = lines
   sourceEnded = ended
   sourceMode = how
-  sourcedKnown = known
-  sourcedChunks = empty(known) ? [] : copy(known.chunks)
+  sourcedChunks = []
+  sourcedFound = []
 enddef
 
 export def Unsource()
   sourced = false
   source = []
   sourcedChunks = []
-  sourcedKnown = {}
+  sourcedFound = []
 enddef
 
 def GetLine(lnum: number): string
@@ -390,14 +386,10 @@ enddef
 # changed one on are searched again, and only up to the last changed one
 # when none was found before.
 def FirstUnknown(layout: dict<any>): list<number>
-  if sourced && get(sourcedKnown, 'first', 0) == layout.line + 1
-    const r = FirstLine(layout)
-    return r[2] >= 0 ? [layout.line, layout.col + r[2]] : [0, 0]
-  endif
   if sourced
-    # (counts known of other lines than these are none of theirs)
     sourcedChunks = []
-    return Search(layout, layout.line, Last())
+    sourcedFound = Search(layout, layout.line, Last())
+    return sourcedFound
   endif
   const key = string([layout.line, layout.col, eol, carat, plus, hash])
   Watch()
@@ -467,22 +459,40 @@ def Search(layout: dict<any>, from: number, upto: number): list<number>
   return [0, 0]
 enddef
 
-# What the reading of the buffer knows of its body, where every line is
+# What the check of what was given found of its body, where every line is
 # read apart, the roles are single bytes and no unknown form stands in it:
 # {first: the body's second line, chunks: the counts of its whole chunks of
 # lines from there}, else {}.
-export def Known(): dict<any>
-  const layout = Layout()
-  if !layout.ok || !apart || !plain || sourced || FirstUnknown(layout) != [0, 0]
+export def SourcedKnown(): dict<any>
+  if !sourced || sourcedFound != [0, 0]
     return {}
   endif
+  const layout = Layout()
   const first = layout.line + 1
-  const whole = (Last() - first) / kChunkLines
-  if whole <= 0
-    return {first: first, chunks: []}
+  const whole = max([0, (Last() - first) / kChunkLines])
+  if !layout.ok || !apart || !plain || len(sourcedChunks) < whole
+    return {}
   endif
-  CachedCount(first, Last() - 1)
-  return {first: first, chunks: b:mirzel_chunks[: whole - 1]}
+  return {first: first, chunks: whole == 0 ? [] : sourcedChunks[: whole - 1]}
+enddef
+
+# The counts of the buffer's whole chunks of lines from the body's second
+# line `known.first`, known.chunks, kept as though the buffer had been read,
+# where it holds no unknown form, every line is read apart and the roles are
+# single bytes (what repair.vim knows of a buffer re-encoded as UTF-8 from
+# the reading of its repaired lines).
+export def Keep(known: dict<any>)
+  const layout = Layout()
+  if !layout.ok || !apart || !plain || sourced || known.first != layout.line + 1
+    return
+  endif
+  Watch()
+  Chunks(known.first)
+  b:mirzel_chunks = copy(known.chunks)
+  b:mirzel_stale = {}
+  b:mirzel_unknown = {key: string([layout.line, layout.col, eol, carat, plus, hash]),
+    found: [0, 0]}
+  b:mirzel_changed = []
 enddef
 
 # The key of line lnum of the buffer, as it is now (its reading and its

@@ -266,11 +266,10 @@ enddef
 # What the program's check makes of lines as the buffer would hold them
 # (each but the first the buffer's line with bytes added at its end, where
 # `extends`): mirzel#check()'s result and `checked`, whether the header
-# line's check character fits.  `known`: what is known of the lines
-# without reading them (see reader.Source()).
-def Checked(lines: list<string>, eol: bool, mode: string, extends: bool,
-    known: dict<any> = {}): dict<any>
-  reader.Source(lines, eol, mode, extends, known)
+# line's check character fits, and `known`, what the reading found of the
+# lines' chunks (reader.SourcedKnown()).
+def Checked(lines: list<string>, eol: bool, mode: string, extends: bool): dict<any>
+  reader.Source(lines, eol, mode, extends)
   var result: dict<any>
   try
     result = mirzel#check()
@@ -283,6 +282,7 @@ def Checked(lines: list<string>, eol: bool, mode: string, extends: bool,
       endfor
       result.checked = or(and(sum % 256, 0x7F), 0x20) == layout.bytes[72]
     endif
+    result.known = reader.SourcedKnown()
   finally
     reader.Unsource()
   endtry
@@ -350,21 +350,16 @@ def Planned(): dict<any>
     if empty(plan) || empty(plan.kinds)
       continue
     endif
-    # where only the re-encoding was undone, the buffer's reading tells the
-    # counts of the lines: each character of a byte 80h-FFh stands in the
-    # buffer as the characters of its UTF-8 bytes, whatever the elements
-    var known: dict<any> = {}
-    if !empty(file) && plan.kinds == ['utf8']
-      known = reader.Known()
-      if get(known, 'first', 0) == file.first && len(known.chunks) == len(file.extras)
-        for i in range(len(file.extras))
-          known.chunks[i] -= file.extras[i]
-        endfor
-      else
-        known = {}
-      endif
+    var check = Checked(plan.lines, plan.eol, mode, from == '')
+    # where only the re-encoding was undone, the lines' reading tells the
+    # buffer's: each character of a byte 80h-FFh stands in the buffer as the
+    # characters of its UTF-8 bytes, whatever the elements around it
+    const known: dict<any> = check.known
+    if !empty(file) && plan.kinds == ['utf8'] && get(known, 'first', 0) == file.first
+        && len(known.chunks) == len(file.extras)
+      reader.Keep({first: file.first,
+        chunks: range(len(file.extras))->map((i, _) => known.chunks[i] + file.extras[i])})
     endif
-    var check = Checked(plan.lines, plan.eol, mode, from == '', known)
     if !check.ok && !empty(plan.candidates) && check.error == '' && check.recorded >= 0
       const missing = -check.difference
       const many = len(plan.candidates)
@@ -465,9 +460,29 @@ def Packer(bytes: list<number>): string
   return ''
 enddef
 
+# Whether the first lines of the buffer, read in code page 437, hold a
+# byte 80h-FFh and are UTF-8 of characters of code page 437.
+def LooksReencoded(): bool
+  const mode = codepage.Mode()
+  if mode != 'cp437' || !&binary
+    return false
+  endif
+  var lines = getline(1, 64)
+  const bom = Bom(mode)
+  if strpart(lines[0], 0, strlen(bom)) ==# bom
+    lines[0] = strpart(lines[0], strlen(bom))
+  endif
+  return !empty(copy(lines)->filter((_, l) => High(l, mode))) && Reencoded(lines, 'cp437', mode)
+enddef
+
 # What is said on opening: the damage an editor did, or that the original
 # is a packed program; '' for neither.
 export def Notice(): string
+  # (a form that looks re-encoded as UTF-8 is tried first: the trial's
+  # reading tells the buffer's)
+  if LooksReencoded()
+    Plan()
+  endif
   const layout = reader.Layout()
   const check = mirzel#check()
   if check.ok
