@@ -461,13 +461,21 @@ def Packer(bytes: list<number>): string
 enddef
 
 # Whether the first lines of the buffer, read in code page 437, hold a
-# byte 80h-FFh and are UTF-8 of characters of code page 437.
+# byte 80h-FFh and are UTF-8 of characters of code page 437 (up to a line
+# of 64 KB or more: its copy would cost more than the guess saves).
 def LooksReencoded(): bool
   const mode = codepage.Mode()
   if mode != 'cp437' || !&binary
     return false
   endif
-  var lines = getline(1, 64)
+  var upto = 0
+  while upto < min([64, line('$')]) && col([upto + 1, '$']) <= 65536
+    upto += 1
+  endwhile
+  if upto == 0
+    return false
+  endif
+  var lines = getline(1, upto)
   const bom = Bom(mode)
   if strpart(lines[0], 0, strlen(bom)) ==# bom
     lines[0] = strpart(lines[0], strlen(bom))
