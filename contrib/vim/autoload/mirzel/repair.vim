@@ -336,16 +336,15 @@ def Planned(): dict<any>
         break
       endif
     endif
-    # the file read again where it holds the buffer's lines re-encoded
+    # (the file read again where it holds the buffer's lines re-encoded)
     var file: dict<any> = {}
-    if from == 'cp437' && mode == 'cp437'
-      file = FromFile(reader.Layout().line + 1)
-    endif
     var plan: dict<any> = {}
-    if !empty(file)
-      plan = Repaired(file.lines, &eol, from, mode, true)
-    elseif from == '' || FirstStretch(from, mode)
-      plan = Repaired(getline(1, '$'), &eol, from, mode)
+    if from == '' || FirstStretch(from, mode)
+      if from == 'cp437' && mode == 'cp437'
+        file = FromFile(reader.Layout().line + 1)
+      endif
+      plan = !empty(file) ? Repaired(file.lines, &eol, from, mode, true)
+        : Repaired(getline(1, '$'), &eol, from, mode)
     endif
     if empty(plan) || empty(plan.kinds)
       continue
