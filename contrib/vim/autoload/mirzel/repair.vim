@@ -110,9 +110,16 @@ enddef
 
 # Whether the first lines of the buffer (a stretch) are UTF-8 of `from`
 # once a byte order mark in front is taken off: where they are not, neither
-# is the buffer (Reencoded() stops at its first stretch).
+# is the buffer (Reencoded() stops at its first stretch).  True where one
+# of them is 64 KB or more (it would be converted twice).
 def FirstStretch(from: string, mode: string): bool
-  var lines = getline(1, kStretch)
+  const upto = min([kStretch, line('$')])
+  for lnum in range(1, upto)
+    if col([lnum, '$']) > 65536
+      return true
+    endif
+  endfor
+  var lines = getline(1, upto)
   const bom = Bom(mode)
   if strpart(lines[0], 0, strlen(bom)) ==# bom
     lines[0] = strpart(lines[0], strlen(bom))
