@@ -620,6 +620,7 @@ std::string RunResult::describe() const {
   }
   s << "cursor at row " << cursorRow << ", column " << cursorCol << '\n';
   if (!stdoutBytes.empty()) s << "--- standard output ---\n" << showBytes(stdoutBytes) << '\n';
+  if (!stderrBytes.empty()) s << "--- standard error ---\n" << showBytes(stderrBytes) << '\n';
   return s.str();
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -81,13 +82,26 @@ class WineTest : public ::testing::Test {
     ASSERT_FALSE(prefix_.empty()) << "no Wine prefix: the test wine_prefix_start makes it";
   }
 
+  // Wine starts with the address space's randomization off (setarch -R).
+  // This Wine has no preloader to keep its fixed regions free, and the
+  // kernel puts the loader's heap anywhere in the gigabyte above the loader:
+  // about one start in a few thousand found the heap over the page of the
+  // shared user data (0x7ffe0000), and Wine ended at once with exit code 1
+  // and no word ("failed to map the shared user data: c0000018", an error
+  // that WINEDEBUG=-all keeps back).  Not randomized, the heap starts just
+  // above the loader, far below that page.
   RunOptions wineOptions(const std::vector<std::string>& env) const {
     RunOptions o;
-    o.binary = MIRZEL_WINE;
-    o.argv0 = "wine";
+    o.binary = MIRZEL_SETARCH;
+    o.argv0 = "setarch";
     o.timeoutMs = 30000;
     // Wine's console writes to the terminal in the locale's character set.
-    o.env = {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "LC_ALL=C.UTF-8"};
+    // MIRZEL_WINEDEBUG, when set, lets Wine's own messages through to see why
+    // a run of Wine failed ("-all,err+all": Debian's wine script adds a hint
+    // on standard error unless the value starts with -all).
+    const char* debug = std::getenv("MIRZEL_WINEDEBUG");
+    o.env = {"WINEPREFIX=" + prefix_, std::string("WINEDEBUG=") + (debug ? debug : "-all"),
+             "WINEDLLOVERRIDES=mscoree,mshtml=", "LC_ALL=C.UTF-8"};
     for (const auto& e : env) o.env.push_back(e);
     return o;
   }
@@ -96,10 +110,17 @@ class WineTest : public ::testing::Test {
     o.env = env;
     return o;
   }
+  // The words after setarch that start `program` (a Windows program and its
+  // arguments) under Wine.
+  static Args underWine(const Args& program) {
+    Args all = {"-R", MIRZEL_WINE};
+    all.insert(all.end(), program.begin(), program.end());
+    return all;
+  }
   static Args withExe(const Args& args, const char* exe = MIRZEL_WINDOWS_EXE) {
     Args all = {exe};
     all.insert(all.end(), args.begin(), args.end());
-    return all;
+    return underWine(all);
   }
 
   // In a console (Wine) and a terminal (Linux).  The keys go after `waitText`.
@@ -684,13 +705,13 @@ TEST_F(WineTest, ResultAndScreenFileRulesAsOnLinux) {
     TempDir w, l;
     c.setUp(w);
     c.setUp(l);
-    RunOptions wo = wineOptions({"MIRZEL_EXE=" MIRZEL_WINDOWS_EXE, "WINE=" MIRZEL_WINE});
+    RunOptions wo = wineOptions({"MIRZEL_EXE=" MIRZEL_WINDOWS_EXE, "WINE=" MIRZEL_WINE, "SETARCH=" MIRZEL_SETARCH});
     wo.binary = "/bin/sh";
     wo.argv0 = "sh";
     RunOptions lo = linuxOptions({"MIRZEL=" + mirzel_test::mirzelBinary()});
     lo.binary = "/bin/sh";
     lo.argv0 = "sh";
-    RunResult wr = mirzel_test::runWithoutTerminal({"-c", line(c.line, "\"$WINE\" \"$MIRZEL_EXE\"")},
+    RunResult wr = mirzel_test::runWithoutTerminal({"-c", line(c.line, "\"$SETARCH\" -R \"$WINE\" \"$MIRZEL_EXE\"")},
                                                    w.path(), "", wo);
     RunResult lr = mirzel_test::runWithoutTerminal({"-c", line(c.line, "\"$MIRZEL\"")}, l.path(), "", lo);
     EXPECT_TRUE(wr.exited && lr.exited && wr.exitCode == lr.exitCode)
@@ -806,7 +827,7 @@ TEST_F(WineTest, FileHeldByAnotherProgramIsNoAccess) {
   for (const char* held : {"HELD.BIN", "FREE.FFF"}) {
     SCOPED_TRACE(held);
     std::thread holder([&] {
-      mirzel_test::runWithoutTerminal({MIRZEL_HOLD_FILE_EXE, held}, wineDir.path(), "", wineOptions({}));
+      mirzel_test::runWithoutTerminal(underWine({MIRZEL_HOLD_FILE_EXE, held}), wineDir.path(), "", wineOptions({}));
     });
     for (int i = 0; i < 400 && !wineDir.exists(std::string(held) + ".HELD"); ++i) usleep(50000);
     ASSERT_TRUE(wineDir.exists(std::string(held) + ".HELD"));
