@@ -18,6 +18,7 @@
 #include "posix_host.h"
 
 using command_host::NameKind;
+using posix_host::failWith;
 
 namespace {
 
@@ -35,11 +36,6 @@ void identityOf(const struct stat& st, uint64_t* identity) {
 NameKind kindOf(mode_t mode) {
   if (S_ISLNK(mode)) return NameKind::kLink;
   return S_ISREG(mode) ? NameKind::kFile : NameKind::kOther;
-}
-
-bool failWith(int errnoValue, uint16_t& error) {
-  error = posix_host::dosErrorFromErrno(errnoValue);
-  return false;
 }
 
 host::NewName newNameFailed(int errnoValue, uint16_t& error) {

@@ -13,16 +13,11 @@
 #include "platform/shared/shared_host.h"
 #include "posix_host.h"
 
-using posix_host::dosErrorFromErrno;
+using posix_host::failWith;
 
 static_assert(PATH_MAX <= host::kHostNameSize, "a path fits a host name");
 
 namespace {
-
-bool failWith(int errnoValue, uint16_t& error) {
-  error = dosErrorFromErrno(errnoValue);
-  return false;
-}
 
 // Opens without waiting on a FIFO or a device, then clears O_NONBLOCK again.
 int openPath(const char* path, int flags, mode_t mode) {

@@ -49,6 +49,11 @@ void restoreSignalMask(const sigset_t& saved);
 
 // --- dos_errors.cpp ----------------------------------------------------------
 uint16_t dosErrorFromErrno(int error);
+// Sets `error` to the DOS code of an errno value; false, for a failed step.
+inline bool failWith(int errnoValue, uint16_t& error) {
+  error = dosErrorFromErrno(errnoValue);
+  return false;
+}
 
 // --- paths.cpp ---------------------------------------------------------------
 

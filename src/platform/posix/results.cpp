@@ -14,17 +14,12 @@
 #include "platform/shared/shared_host.h"
 #include "posix_host.h"
 
-using posix_host::dosErrorFromErrno;
+using posix_host::failWith;
 
 namespace {
 
 const unsigned kNoReplace = 1;  // RENAME_NOREPLACE
 sigset_t signalsBeforePlacing;
-
-bool failWith(int errnoValue, uint16_t& error) {
-  error = dosErrorFromErrno(errnoValue);
-  return false;
-}
 
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;

@@ -13,6 +13,7 @@
 #include "windows_host.h"
 
 using command_host::NameKind;
+using windows_host::failWith;
 
 namespace {
 
@@ -27,11 +28,6 @@ const wchar_t* wideOf(const char* path, wchar_t (&wide)[kWideUnits]) {
   }
   wide[n] = 0;
   return wide;
-}
-
-bool failWith(DWORD windowsError, uint16_t& error) {
-  error = windows_host::dosErrorFromWindows(windowsError);
-  return false;
 }
 
 bool existsError(DWORD e) { return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS; }

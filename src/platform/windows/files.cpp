@@ -10,7 +10,7 @@
 #include "platform/shared/shared_host.h"
 #include "windows_host.h"
 
-using windows_host::dosErrorFromWindows;
+using windows_host::failWith;
 using windows_host::kPathUnits;
 using windows_host::windowsPath;
 
@@ -40,11 +40,6 @@ bool stampOfFile(HANDLE file, FileStamp& stamp) {
   memcpy(stamp.words + 8, &times.LastWriteTime.QuadPart, 8);
   memcpy(stamp.words + 10, &times.ChangeTime.QuadPart, 8);
   return true;
-}
-
-bool failWith(DWORD windowsError, uint16_t& error) {
-  error = dosErrorFromWindows(windowsError);
-  return false;
 }
 
 bool handleFrom(HANDLE file, uint16_t& handle, uint16_t& error) {

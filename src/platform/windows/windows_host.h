@@ -40,6 +40,11 @@ uint16_t consoleKey();
 
 // --- dos_errors.cpp ------------------------------------------------------------
 uint16_t dosErrorFromWindows(DWORD error);
+// Sets `error` to the DOS code of a Windows error; false, for a failed step.
+inline bool failWith(DWORD windowsError, uint16_t& error) {
+  error = dosErrorFromWindows(windowsError);
+  return false;
+}
 
 // --- names.cpp -------------------------------------------------------------------
 // A DOS name as the Windows path it names, in UTF-16 (each byte its code
