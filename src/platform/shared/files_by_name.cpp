@@ -6,25 +6,21 @@
 #include "platform/shared/host_adapter.h"
 #include "platform/shared/shared_host.h"
 
-namespace {
-
 // A file opened that is no file to read: a directory, a device, a FIFO, a
 // kernel's file with no fixed length.
-bool refuseOpened(uint16_t handle, uint16_t& error) {
+bool shared_host::refuseOpened(uint16_t handle, uint16_t& error) {
   uint16_t ignored;
   dosClose(handle, ignored);
   error = kAccessDenied;
   return false;
 }
 
-}  // namespace
-
 bool dosOpenRead(const char* name, uint16_t& handle, uint16_t& error) {
   host::HostName path;
   if (!host::hostName(name, host::kNameMustExist, path, error)) return false;
   if (!host::openToRead(path, handle, error)) return false;
   host::FileFacts facts;
-  if (!host::factsOf(handle, facts) || !facts.plainFile) return refuseOpened(handle, error);
+  if (!host::factsOf(handle, facts) || !facts.plainFile) return shared_host::refuseOpened(handle, error);
   host::refuseIfScreenFile(handle, facts, name);
   shared_host::keepSnapshot(handle);
   // A host that sees every open for writing watches for it; elsewhere the

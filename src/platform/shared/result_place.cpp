@@ -33,10 +33,7 @@ bool dosFindResult(ResultPlace& place, uint32_t& length, uint16_t& error) {
   if (!host::openResultEntry(path, found, error)) return false;
   host::FileFacts facts;
   if (!host::factsOf(found, facts) || !facts.plainFile || facts.reparsePoint) {
-    uint16_t ignored;
-    dosClose(found, ignored);
-    error = kAccessDenied;
-    return false;
+    return shared_host::refuseOpened(found, error);
   }
   host::refuseIfScreenFile(found, facts, place.name);
   length = facts.length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(facts.length);

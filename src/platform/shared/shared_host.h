@@ -124,6 +124,12 @@ void forgetSnapshot(uint16_t handle);
 bool unchangedSinceOpen(uint16_t handle);
 bool lengthAtOpen(uint16_t handle, uint64_t& length);
 
+// --- files_by_name.cpp ----------------------------------------------------------
+
+// Closes a file just opened that is no plain file (a directory, a device, a
+// FIFO, a link itself): error 5, false.
+bool refuseOpened(uint16_t handle, uint16_t& error);
+
 // --- results.cpp: the rules of a result's name ----------------------------------
 
 uint64_t lengthOf(const FileStamp& stamp);
