@@ -55,6 +55,22 @@ std::string original() {
   return data;
 }
 
+// The header line of a form the program makes with the default settings
+// (empty when it makes none).
+std::string defaultHeader() {
+  const std::string made = formMadeOf(std::string(300, 'x'));
+  return made.size() < 75 ? std::string() : made.substr(0, 75);
+}
+
+// The bodies' own generator: from its seed, numbers below `n`.
+struct Numbers {
+  uint32_t seed;
+  uint32_t operator()(uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  }
+};
+
 struct FormCase {
   const char* name;
   std::vector<std::string> settings;  // options given to mirzel when encoding
@@ -505,9 +521,8 @@ void checkedInVimAsTheProgramReadsThem(const TempDir& d, const std::string& scri
 // cursor is the program's decoding of the text before it.
 TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
   if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
-  const std::string made = formMadeOf(std::string(300, 'x'));
-  ASSERT_GE(made.size(), 75u);
-  const std::string header = made.substr(0, 75);
+  const std::string header = defaultHeader();
+  ASSERT_EQ(header.size(), 75u);
   // A header line that gives the plus and the hash character one byte (the
   // plus character's meaning wins), with its check character made again.
   std::string shared = header;
@@ -516,11 +531,7 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
 
   const char alphabet[] = "^^^^^+++##\r2AzZxQ@_";
   const char refused[] = "!~ \n\x00\xDE\x1E";
-  uint32_t seed = 2026;
-  auto next = [&seed](uint32_t n) {
-    seed = seed * 1103515245 + 12345;
-    return (seed >> 16) % n;
-  };
+  Numbers next{2026};
   TempDir d;
   std::vector<std::string> forms;
   std::string script;
@@ -564,17 +575,12 @@ TEST(VimPluginRandomBodies, ReadAsTheProgramReadsThem) {
 // in, as the second byte of an escape or beginning an element after a run.
 TEST(VimPluginLongBodies, ReadAsTheProgramReadsThem) {
   if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
-  const std::string made = formMadeOf(std::string(300, 'x'));
-  ASSERT_GE(made.size(), 75u);
-  const std::string header = made.substr(0, 75);
+  const std::string header = defaultHeader();
+  ASSERT_EQ(header.size(), 75u);
   const char alphabet[] = "^^^^^+++##\r2AzZxQ@_";
   const char* const plain[] = {"^+^!", "^#^~", "^^ ", "^\r^\x01", "^^^^!"};
   const char* const begins[] = {"^^^!", "^+^^~", "^^^^^ ", "^\r^^\x01"};
-  uint32_t seed = 2027;
-  auto next = [&seed](uint32_t n) {
-    seed = seed * 1103515245 + 12345;
-    return (seed >> 16) % n;
-  };
+  Numbers next{2027};
   TempDir d;
   std::vector<std::string> forms;
   std::string script;
@@ -627,18 +633,13 @@ TEST(VimPluginLongBodies, ReadAsTheProgramReadsThem) {
 // while the line stays unchanged).
 TEST(VimPluginLongBodies, LinesOfAMegabyteReadInParts) {
   if (vimPath().empty()) GTEST_SKIP() << "vim is not installed: the vim plugin is not tested";
-  const std::string made = formMadeOf(std::string(300, 'x'));
-  ASSERT_GE(made.size(), 75u);
-  const std::string header = made.substr(0, 75);
+  const std::string header = defaultHeader();
+  ASSERT_EQ(header.size(), 75u);
   // the elements of a body the program reads to its end
   const char* const elements[] = {"a", "x", "Q", "\xC1", "\x85", "\xDE", "\xE9", "+", "#", "2",
                                   "\r", "^A", "^z", "^@", "^_", "^2", "^^", "^+", "^#", "^\r"};
   const char after[] = "^+#\rxZ\xC1";
-  uint32_t seed = 2028;
-  auto next = [&seed](uint32_t n) {
-    seed = seed * 1103515245 + 12345;
-    return (seed >> 16) % n;
-  };
+  Numbers next{2028};
   // a body of about `length` bytes, each of `inserted` put in between
   // elements once its number of bytes is passed
   auto body = [&](size_t length, const std::vector<std::pair<size_t, std::string>>& inserted) {
